@@ -1,0 +1,36 @@
+// Motion keys and their five channels (position, rotation, scale, alpha, fov).
+#pragma once
+
+#include <cstdint>
+
+struct MotionKey {
+  int32_t time = 0;  // frame number on the object's own clock
+  float value[3] = {};
+  float tension = 0;
+  float continuity = 0;
+  float bias = 0;
+  int32_t curve = 0;  // segment from this key: 0 linear, 1 TCB, other: not interpolated
+  MotionKey* next = nullptr;
+  MotionKey* prev = nullptr;
+};
+
+struct MotionChannel {
+  MotionKey* first = nullptr;
+  int32_t count = 0;
+};
+
+// Owns its keys.
+struct Motion {
+  MotionChannel position, rotation, scale, alpha, fov;
+
+  Motion() = default;
+  Motion(const Motion&) = delete;
+  Motion& operator=(const Motion&) = delete;
+  ~Motion();
+
+  MotionKey* AddPositionKey();
+  MotionKey* AddRotationKey();
+  MotionKey* AddScaleKey();
+  MotionKey* AddAlphaKey();
+  MotionKey* AddFovKey();
+};

@@ -1,0 +1,63 @@
+// Scene, SceneObject (also the camera) and SceneTexture: what one 3D part draws and animates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "mesh/mesh.h"
+#include "scene/motion.h"
+#include "shell/mem_chunk.h"
+
+constexpr int MAX_SCENE_TEXTURES = 256;
+
+struct SceneTexture {
+  int32_t id = 0;       // renderer texture id
+  char name[20] = {};   // PNG file name
+
+  // Decodes a PNG, registers it with the renderer and records id and name. Returns 1.
+  int LoadPngTexture(MemChunk chunk);
+};
+
+struct SceneObject {
+  Mesh* mesh = nullptr;  // null for the camera
+  float position[3] = {};
+  float rotation[3] = {};  // degrees about x, y, z
+  float scale[3] = {};
+  float alpha = 0;
+  float fov = 0;
+  float start = 0;  // activity window in scene frames; end 0: always active
+  float end = 0;
+  std::unique_ptr<Motion> motion;
+  float localTime = 0;  // the object's own clock, in frames
+  char name[20] = {};
+  SceneObject* next = nullptr;
+  SceneObject* prev = nullptr;
+  int32_t hidden = 0;
+
+  void Animate(float deltaFrames);
+  int LoadMotion(MemChunk chunk);
+};
+
+// Owns its meshes, objects and camera (freed with the scene).
+struct Scene {
+  Mesh* meshes = nullptr;
+  int32_t meshCount = 0;
+  SceneObject* objects = nullptr;
+  int32_t objectCount = 0;
+  SceneObject* camera = nullptr;
+  float fps = 30.0f;
+  float time = 0;
+  float frameDelta = 0;
+  SceneTexture textures[MAX_SCENE_TEXTURES];
+  int32_t textureCount = 0;
+
+  Scene();
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Mesh* AddMesh();
+  SceneObject* AddObject(Mesh* mesh);
+  void BindSurfaceTextures(Mesh* mesh);
+  void Update();
+};

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages qvdemo needs to build, run and test; does nothing when all are present.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build pkg-config g++ clang
+  libsdl2-dev libsdl2-mixer-dev zlib1g-dev libminizip-dev libpng-dev libexpat1-dev
+  googletest libgtest-dev libbenchmark-dev
+)
+# Extra tools for the test suite: a virtual X server and a key sender for the window tests,
+# an independent LWO2 reader, and ffmpeg for video capture.
+if [[ "${1:-}" == "--test" ]]; then
+  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg)
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+echo "Installing: ${missing[*]}" >&2
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2

@@ -1,0 +1,22 @@
+// Message boxes for fatal data errors and the one way the program ends itself, replaceable for tests.
+#pragma once
+
+// Exit codes. Fatal data errors never end the program with 0.
+constexpr int EXIT_NORMAL = 0;
+constexpr int EXIT_NO_DISPLAY = 1;     // the presenter could not open
+constexpr int EXIT_USAGE = 2;          // a command-line mistake
+constexpr int EXIT_FATAL_DATA = 3;     // a file of the show is missing or broken
+constexpr int EXIT_XML_ERROR = -1;     // XmlError's own code (255 to the shell)
+
+// Shows a message box when a display is up (see SetMessageBoxDisplay), and always writes
+// "caption: text" to standard error so that headless runs and logs see it.
+void ShowMessageBox(const char* text, const char* caption);
+
+// Called by the presenter: whether message boxes may open a window, and on which (may be null).
+void SetMessageBoxDisplay(bool available, void* sdlWindow);
+
+// Ends the program through the exit hook (by default std::exit). Tests and fuzzers install a hook
+// that does not return normally (for example one that throws or long-jumps) to see a clean rejection.
+using ExitHook = void (*)(int code);
+[[noreturn]] void ExitProgram(int code);
+ExitHook SetExitHook(ExitHook hook);  // returns the previous hook; null restores the default
