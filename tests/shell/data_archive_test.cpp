@@ -235,6 +235,17 @@ TEST_F(DataArchiveTest, NamesThatLeaveTheWorkingDirectoryAreNotReadFromDisk) {
   EXPECT_EQ(dataArchive.Read("data").data, nullptr);
 }
 
+TEST_F(DataArchiveTest, OversizedDiskFileIsRefusedWithoutReadingIt) {
+  // A sparse file: its length is over the limit, its blocks are never written.
+  WriteFile("huge.wav", "");
+  fs::resize_file("huge.wav", static_cast<uintmax_t>(DATA_FILE_MAX_SIZE) + 1);
+  std::string out;
+  MemChunk chunk = ReadCapturing("huge.wav", &out);
+  EXPECT_EQ(chunk.size, 0);
+  EXPECT_EQ(chunk.data, nullptr);
+  EXPECT_EQ(out, "\nFile huge.wav is too large to load (over 256 MiB)!\n");
+}
+
 // Patches little-endian 32-bit fields of the only member's local and central headers.
 struct HeaderPatch {
   const char* label;
