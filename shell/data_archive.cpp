@@ -30,7 +30,7 @@ void Report(const char* format, const char* name, const char* reason = nullptr) 
   std::fflush(stdout);
 }
 
-// Opens a regular file for reading; directories and other special files count as not there.
+// Opens a regular file for reading; directories, devices and pipes count as not there.
 std::FILE* OpenRegularFile(const std::string& path, int64_t* length) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return nullptr;
