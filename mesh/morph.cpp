@@ -30,6 +30,7 @@ int LoadMorphTarget(Mesh& mesh, MemChunk chunk) {
   }
   if (parse.totalPoints != mesh.vertexCount || parse.totalPolygons != mesh.polygonCount) {
     std::fputs("MORPH: numvert/polys doesn't match!\n", stdout);
+    std::fflush(stdout);
     std::fprintf(stderr, "%s: %d points and %d triangles where the mesh has %d and %d\n",
                  chunk.name.c_str(), parse.totalPoints, parse.totalPolygons, mesh.vertexCount,
                  mesh.polygonCount);
