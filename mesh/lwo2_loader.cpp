@@ -48,7 +48,8 @@ void ShowWrongFormat(LwoParse& parse, const char* why) {
 
 // Reads the zero-terminated string at `pos`, which must end inside the `size` bytes, and sets
 // `next` past it and its pad byte (strings take an even number of bytes, terminator included).
-bool ReadPaddedString(const uint8_t* data, size_t size, size_t pos, std::string& out, size_t& next) {
+bool ReadPaddedString(const uint8_t* data, size_t size, size_t pos, std::string& out,
+                      size_t& next) {
   if (pos >= size) return false;
   const void* terminator = std::memchr(data + pos, 0, size - pos);
   if (terminator == nullptr) return false;
@@ -105,7 +106,8 @@ void ReadPolygons(const uint8_t* data, size_t size, LwoParse& parse) {
     const unsigned corners = Be16(data + pos);
     if (corners != 3) {
       ShowMessageBox("Yo.. Check Geometry! [3verts x poly]", "WASSSUUUPPP!!!");
-      return Fail(parse, "polygon %zu has %u vertices where only triangles are read", polygon, corners);
+      return Fail(parse, "polygon %zu has %u vertices where only triangles are read", polygon,
+                  corners);
     }
     if (size - pos < 8) return Fail(parse, "polygon %zu is cut off by the end of POLS", polygon);
     LwoTriangle triangle;
@@ -293,7 +295,8 @@ void FillSurfaces(Mesh& mesh, const LwoParse& parse) {
     if (map == nullptr || map->entries.empty()) continue;
     // Each corner takes the map's first entry for its vertex, or the map's entry 0.
     firstEntry.assign(size_t(mesh.vertexCount), 0);
-    for (size_t k = map->entries.size(); k-- > 0;) firstEntry[size_t(map->entries[k].vertex)] = int(k);
+    for (size_t k = map->entries.size(); k-- > 0;)
+      firstEntry[size_t(map->entries[k].vertex)] = int(k);
     for (int d : mesh.surfacePolygons[b]) {
       MeshPolygon& polygon = mesh.polygons[size_t(d)];
       for (int e = 0; e < 3; ++e) {
@@ -373,13 +376,18 @@ int LoadLwo(Mesh& mesh, MemChunk chunk) {
     const std::string image = SurfaceImageName(parse, surface);
     if (image.size() >= sizeof images[b]) {
       char reason[160];
-      std::snprintf(reason, sizeof reason, "image name \"%.40s\" of surface %zu is longer than %zu characters",
+      std::snprintf(reason, sizeof reason,
+                    "image name \"%.40s\" of surface %zu is longer than %zu characters",
                     image.c_str(), b, sizeof images[b] - 1);
       return Reject(chunk, reason);
     }
     std::memcpy(images[b], image.c_str(), image.size() + 1);
   }
 
+  for (int b = 0; b < MAX_SURFACES; ++b) {
+    mesh.surfacePolygons[b].clear();
+    mesh.surfacePolygonCount[b] = 0;
+  }
   mesh.vertexCount = parse.totalPoints;
   mesh.polygonCount = parse.totalPolygons;
   mesh.surfaceCount = int32_t(parse.surfaces.size());

@@ -1,4 +1,4 @@
-// Morph targets: a second LWO2 file with the mesh's points in other places, and the blend toward it.
+// Morph targets: a second LWO2 file with the mesh's points moved, and the blend toward it.
 #include "mesh/morph.h"
 
 #include <algorithm>

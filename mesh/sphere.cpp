@@ -71,7 +71,7 @@ void CreateSphere(Mesh& mesh, double radius, int slices) {
   for (int i = 0; i < h; ++i) {
     for (int j = 1; j <= s; ++j) {
       const int top = 2 * (s + 1) * i + 2 * j;  // T(i, j); B(i, j) = top + 1
-      const int prevTop = top - 2;               // T(i, j - 1); B(i, j - 1) = prevTop + 1
+      const int prevTop = top - 2;              // T(i, j - 1); B(i, j - 1) = prevTop + 1
       addTriangle(top, prevTop + 1, prevTop);
       addTriangle(prevTop + 1, top, top + 1);
     }

@@ -1,4 +1,4 @@
-// Diagnostic lines for developers: silent unless QVDEMO_DEBUG is set, then written to standard error.
+// Diagnostic lines for developers: silent unless QVDEMO_DEBUG is set, then sent to stderr.
 #include "shell/debug_output.h"
 
 #include <cstdarg>

@@ -1,4 +1,4 @@
-// Diagnostic lines for developers: silent unless QVDEMO_DEBUG is set, then written to standard error.
+// Diagnostic lines for developers: silent unless QVDEMO_DEBUG is set, then sent to stderr.
 #pragma once
 
 // printf-style; does nothing when the environment variable QVDEMO_DEBUG is unset.

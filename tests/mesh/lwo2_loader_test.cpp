@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
-#include <cstring>
 #include <string>
 
 #include "tests/support/lwo2_writer.h"
@@ -22,7 +23,8 @@ using test::Point;
 using test::UvEntry;
 
 // Loads `bytes` as a file named `name`; what went to standard error lands in `messages`.
-int Load(Mesh& mesh, const Bytes& bytes, std::string* messages = nullptr, const std::string& name = "objects/thing.lwo") {
+int Load(Mesh& mesh, const Bytes& bytes, std::string* messages = nullptr,
+         const std::string& name = "objects/thing.lwo") {
   testing::internal::CaptureStderr();
   const int result = LoadLwo(mesh, test::ToMemChunk(bytes, name));
   const std::string captured = testing::internal::GetCapturedStderr();
@@ -154,7 +156,7 @@ TEST(LoadLwo, CornersLookUpTheirVertexInTheSurfaceMap) {
     float u, v;
   };
   const Corner corners[] = {
-      {0, 0, 0.125f, 0.5f}, {0, 1, 0.5f, 0.75f}, {0, 2, 0.5f, 0.75f},
+      {0, 0, 0.125f, 0.5f}, {0, 1, 0.5f, 0.75f},  {0, 2, 0.5f, 0.75f},
       {1, 0, 0.5f, 0.75f},  {1, 1, 0.125f, 0.5f}, {1, 2, 0.5f, 0.75f},
   };
   for (const Corner& c : corners) {
@@ -221,7 +223,7 @@ TEST(LoadLwo, SurfaceImageIsTheClipPathAfterItsLastSlash) {
       {"Wall.png", 7, "Wall.png"},
       {"a/b/c/Floor.png", 7, "Floor.png"},
       {"dir/", 7, ""},
-      {"Images/Wall.png", 8, ""},  // no clip with the surface's index
+      {"Images/Wall.png", 8, ""},                           // no clip with the surface's index
       {"x/0123456789012345678", 7, "0123456789012345678"},  // 19 characters fit
   };
   for (const Case& c : cases) {
@@ -258,7 +260,8 @@ TEST(LoadLwo, CoLocatedVerticesShareTheirSmoothNormal) {
     for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.polygons[p].faceNormal[k], face[p][k]);
   }
   const float h = std::sqrt(0.5f);
-  const float normals[6][3] = {{-h, 0, h}, {-h, 0, h}, {0, 0, 1}, {-h, 0, h}, {-h, 0, h}, {-1, 0, 0}};
+  const float normals[6][3] = {{-h, 0, h}, {-h, 0, h}, {0, 0, 1},
+                               {-h, 0, h}, {-h, 0, h}, {-1, 0, 0}};
   for (int i = 0; i < 6; ++i) {
     EXPECT_FLOAT_EQ(mesh.vertices[i].nx, normals[i][0]) << i;
     EXPECT_FLOAT_EQ(mesh.vertices[i].ny, normals[i][1]) << i;
@@ -290,7 +293,8 @@ TEST(LoadLwo, NonTrianglePolygonShowsItsMessageAndFails) {
     Mesh mesh;
     std::string messages;
     EXPECT_EQ(Load(mesh, writer.Build(), &messages, "quad.lwo"), 0);
-    EXPECT_NE(messages.find("WASSSUUUPPP!!!: Yo.. Check Geometry! [3verts x poly]"), std::string::npos)
+    EXPECT_NE(messages.find("WASSSUUUPPP!!!: Yo.. Check Geometry! [3verts x poly]"),
+              std::string::npos)
         << messages;
     EXPECT_NE(messages.find("quad.lwo"), std::string::npos);
     ExpectUntouched(mesh);
@@ -370,14 +374,42 @@ TEST(LoadLwo, DebugLinesAppearOnlyWhenAskedFor) {
   EXPECT_NE(messages.find("PTags: 4 - 1\n"), std::string::npos) << messages;
 }
 
+TEST(Lwo2Writer, AnIndependentReaderSeesTheSameObject) {
+  // The fixtures are only as good as the writer: assimp, when installed, must read its output
+  // as the same two surfaces, triangles and image.
+  if (std::system("assimp version >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
+  Lwo2Writer writer = Square();
+  writer.Surface("Other");
+  const Bytes bytes = writer.Build();
+  const std::string path = std::string(QV_BINARY_DIR) + "/lwo2_writer_check.lwo";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+  std::fclose(file);
+  FILE* pipe = popen(("assimp info '" + path + "' -v 2>&1").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string report;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe) != nullptr) report += line;
+  pclose(pipe);
+  std::remove(path.c_str());
+  EXPECT_NE(report.find("Importing file ...                   OK"), std::string::npos) << report;
+  EXPECT_NE(report.find("Faces:              2\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("'Default'"), std::string::npos) << report;
+  EXPECT_NE(report.find("$tex.file"), std::string::npos) << report;
+}
+
 // --- Malformed files ---------------------------------------------------------------------------
 
 // A sound triangle file whose chunk list a case can change before it is wrapped in a FORM.
 std::vector<Bytes> TriangleChunks() {
-  return {test::TagsChunk({"S"}), test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
+  return {test::TagsChunk({"S"}),
+          test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
           test::UvMapChunk("uv", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}}),
-          test::PolygonsChunk({{0, 1, 2}}), test::PolygonTagsChunk({0}),
-          test::ClipChunk(1, "Images/T.png"), test::SurfaceChunk("S", "uv", 1)};
+          test::PolygonsChunk({{0, 1, 2}}),
+          test::PolygonTagsChunk({0}),
+          test::ClipChunk(1, "Images/T.png"),
+          test::SurfaceChunk("S", "uv", 1)};
 }
 
 void SetBe32(Bytes& bytes, size_t at, uint32_t value) {
@@ -408,7 +440,9 @@ Bytes ManyPoints(int count) {
   return test::Form({test::PointsChunk(points), test::PolygonsChunk({{0, 1, 2}})});
 }
 
-Bytes TextChunk(const char* id, const std::string& text) { return test::Chunk(id, Bytes(text.begin(), text.end())); }
+Bytes TextChunk(const char* id, const std::string& text) {
+  return test::Chunk(id, Bytes(text.begin(), text.end()));
+}
 
 struct MalformedCase {
   const char* what;
@@ -417,11 +451,20 @@ struct MalformedCase {
 };
 
 const MalformedCase MALFORMED_CASES[] = {
-    {"empty-ish file", [] { return Bytes{'F', 'O', 'R'}; }, "not an LWO2 object"},
-    {"no FORM at the start", [] { return Bytes(test::PointsChunk({{0, 0, 0}})); }, "not an LWO2 object"},
+    {"empty-ish file",
+     [] {
+       return Bytes{'F', 'O', 'R'};
+     },
+     "not an LWO2 object"},
+    {"no FORM at the start",
+     [] {
+       return Bytes(test::PointsChunk({{0, 0, 0}}));
+     },
+     "not an LWO2 object"},
     {"FORM without a type", [] { return test::Chunk("FORM", {}); }, "has no type"},
     {"FORM length beyond the file", [] { return WithFormLength(100000); }, "runs past the end"},
-    {"FORM length far beyond the file", [] { return WithFormLength(0xFFFFFFFFu); }, "runs past the end"},
+    {"FORM length far beyond the file", [] { return WithFormLength(0xFFFFFFFFu); },
+     "runs past the end"},
     {"file cut in the middle",
      [] {
        Bytes bytes = test::Form(TriangleChunks());
@@ -449,9 +492,15 @@ const MalformedCase MALFORMED_CASES[] = {
        return Replacing(1, test::Chunk("PNTS", data));
      },
      "PNTS length 13 is not a multiple of 12"},
-    {"polygon index at the point count", [] { return Replacing(3, test::PolygonsChunk({{0, 1, 3}})); },
+    {"polygon index at the point count",
+     [] {
+       return Replacing(3, test::PolygonsChunk({{0, 1, 3}}));
+     },
      "names vertex 3 of a layer of 3 points"},
-    {"polygon index in the long form", [] { return Replacing(3, test::PolygonsChunk({{0, 0xFF01, 2}})); },
+    {"polygon index in the long form",
+     [] {
+       return Replacing(3, test::PolygonsChunk({{0, 0xFF01, 2}}));
+     },
      "names vertex 65281"},
     {"polygon cut off after its count",
      [] {
@@ -460,9 +509,15 @@ const MalformedCase MALFORMED_CASES[] = {
      },
      "cut off"},
     {"polygons before any points",
-     [] { return test::Form({test::PolygonsChunk({{0, 1, 2}}), test::PointsChunk({{0, 0, 0}})}); },
+     [] {
+       return test::Form({test::PolygonsChunk({{0, 1, 2}}), test::PointsChunk({{0, 0, 0}})});
+     },
      "before any points"},
-    {"POLS without a type", [] { return Replacing(3, test::Chunk("POLS", {'F', 'A'})); }, "has no type"},
+    {"POLS without a type",
+     [] {
+       return Replacing(3, test::Chunk("POLS", {'F', 'A'}));
+     },
+     "has no type"},
     {"40000 points in one chunk", [] { return ManyPoints(40000); }, "more than the 32767"},
     {"32768 points in two layers",
      [] {
@@ -485,19 +540,26 @@ const MalformedCase MALFORMED_CASES[] = {
        return test::Form(chunks);
      },
      "more than 20 surfaces"},
-    {"unterminated tag", [] { return Replacing(0, TextChunk("TAGS", "Default")); }, "runs past the end of TAGS"},
-    {"unterminated surface name", [] { return Appending(TextChunk("SURF", "Surface")); }, "surface name"},
+    {"unterminated tag", [] { return Replacing(0, TextChunk("TAGS", "Default")); },
+     "runs past the end of TAGS"},
+    {"unterminated surface name", [] { return Appending(TextChunk("SURF", "Surface")); },
+     "surface name"},
     {"surface VMAP reference at the chunk end",
      [] { return Appending(TextChunk("SURF", std::string("S\0VMAP\0\x04", 8))); }, "UV map name"},
     {"surface VMAP name unterminated",
-     [] { return Appending(TextChunk("SURF", std::string("S\0VMAP\0\x04uvuv", 12))); }, "UV map name"},
+     [] { return Appending(TextChunk("SURF", std::string("S\0VMAP\0\x04uvuv", 12))); },
+     "UV map name"},
     {"surface IMAG index at the chunk end",
-     [] { return Appending(TextChunk("SURF", std::string("S\0IMAG\0\x02\x01", 9))); }, "image index"},
+     [] { return Appending(TextChunk("SURF", std::string("S\0IMAG\0\x02\x01", 9))); },
+     "image index"},
     {"unterminated VMAP name",
      [] { return Replacing(2, TextChunk("VMAP", std::string("TXUV\0\x02uv", 8))); }, "VMAP name"},
-    {"VMAP without dimension", [] { return Replacing(2, TextChunk("VMAP", "TXUV")); }, "no dimension"},
+    {"VMAP without dimension", [] { return Replacing(2, TextChunk("VMAP", "TXUV")); },
+     "no dimension"},
     {"UV entry naming a vertex that does not exist",
-     [] { return Replacing(2, test::UvMapChunk("uv", {{0, 0, 0}, {3, 1, 1}})); },
+     [] {
+       return Replacing(2, test::UvMapChunk("uv", {{0, 0, 0}, {3, 1, 1}}));
+     },
      "names vertex 3 of a layer of 3 points"},
     {"UV map before any points",
      [] {
@@ -516,14 +578,20 @@ const MalformedCase MALFORMED_CASES[] = {
      },
      "partial entry"},
     {"PTAG entry cut off",
-     [] { return Replacing(4, test::Chunk("PTAG", {'S', 'U', 'R', 'F', 0, 0, 0})); }, "cut off"},
-    {"CLIP shorter than 10 bytes", [] { return Appending(test::Chunk("CLIP", Bytes(9, 0))); }, "shorter than 10"},
-    {"CLIP path unterminated", [] { return Appending(TextChunk("CLIP", std::string("\0\0\0\x02STIL\0\x04Wall", 14))); },
+     [] {
+       return Replacing(4, test::Chunk("PTAG", {'S', 'U', 'R', 'F', 0, 0, 0}));
+     },
+     "cut off"},
+    {"CLIP shorter than 10 bytes", [] { return Appending(test::Chunk("CLIP", Bytes(9, 0))); },
+     "shorter than 10"},
+    {"CLIP path unterminated",
+     [] { return Appending(TextChunk("CLIP", std::string("\0\0\0\x02STIL\0\x04Wall", 14))); },
      "file name runs past"},
-    {"CLIP with nothing after its header", [] { return Appending(test::Chunk("CLIP", Bytes(10, 0))); },
-     "file name runs past"},
+    {"CLIP with nothing after its header",
+     [] { return Appending(test::Chunk("CLIP", Bytes(10, 0))); }, "file name runs past"},
     {"image name of 20 characters",
-     [] { return Replacing(5, test::ClipChunk(1, "Images/01234567890123456789")); }, "longer than 19"},
+     [] { return Replacing(5, test::ClipChunk(1, "Images/01234567890123456789")); },
+     "longer than 19"},
 };
 
 class LoadLwoMalformed : public testing::TestWithParam<MalformedCase> {};
@@ -581,7 +649,8 @@ TEST(LoadLwo, RandomlyDamagedFilesLoadSoundlyOrNotAtAll) {
     const int flips = 1 + int(random() % 4);
     for (int f = 0; f < flips; ++f) {
       const size_t at = random() % bytes.size();
-      bytes[at] = (random() % 2 == 0) ? uint8_t(random()) : uint8_t(bytes[at] ^ (1u << (random() % 8)));
+      bytes[at] =
+          (random() % 2 == 0) ? uint8_t(random()) : uint8_t(bytes[at] ^ (1u << (random() % 8)));
     }
     if (random() % 8 == 0) bytes.resize(random() % bytes.size());
     Mesh mesh;

@@ -34,7 +34,9 @@ class MorphTest : public testing::Test {
     ASSERT_EQ(LoadLwo(mesh, test::ToMemChunk(Object(BASE, TRIANGLES), "base.lwo")), 1);
     loaded = mesh.vertices;
   }
-  int LoadTarget(const Bytes& bytes) { return LoadMorphTarget(mesh, test::ToMemChunk(bytes, "target.lwo")); }
+  int LoadTarget(const Bytes& bytes) {
+    return LoadMorphTarget(mesh, test::ToMemChunk(bytes, "target.lwo"));
+  }
 
   Mesh mesh;
   std::vector<MeshVertex> loaded;
@@ -47,8 +49,13 @@ TEST_F(MorphTest, BlendClampsOutsideZeroToOneAndInterpolatesInside) {
     float t;
     float weight;  // of the target; the base has 1 - weight
   };
-  const Case cases[] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.5f, 0.5f}, {0.25f, 0.25f},
-                        {1.0f, 1.0f},  {1.5f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  const Case cases[] = {{-1.0f, 0.0f},
+                        {0.0f, 0.0f},
+                        {0.5f, 0.5f},
+                        {0.25f, 0.25f},
+                        {1.0f, 1.0f},
+                        {1.5f, 1.0f},
+                        {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
   for (const Case& c : cases) {
     // Start from somewhere else so that a blend that writes nothing shows.
     for (MeshVertex& v : mesh.vertices) v.x = v.y = v.z = 99.0f;

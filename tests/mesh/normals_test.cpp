@@ -53,7 +53,8 @@ void ReferenceNormals(Mesh& mesh) {
   }
 }
 
-Mesh MakeMesh(const std::vector<MeshVertex>& vertices, const std::vector<std::array<int, 3>>& triangles) {
+Mesh MakeMesh(const std::vector<MeshVertex>& vertices,
+              const std::vector<std::array<int, 3>>& triangles) {
   Mesh mesh;
   mesh.vertices = vertices;
   mesh.vertexCount = int32_t(vertices.size());
@@ -123,8 +124,8 @@ TEST(ComputeNormals, CornersAtOnePlaceAreSummedByAreaAndAveraged) {
 }
 
 TEST(ComputeNormals, NegativeZeroMeetsZeroAndNanMeetsNothing) {
-  std::vector<MeshVertex> vertices = {At(0, 0, 0), At(1, 0, 0), At(0, 1, 0), At(-0.0f, 0, -0.0f),
-                                      At(0, 0, 1), At(0, 1, 0)};
+  std::vector<MeshVertex> vertices = {At(0, 0, 0),         At(1, 0, 0), At(0, 1, 0),
+                                      At(-0.0f, 0, -0.0f), At(0, 0, 1), At(0, 1, 0)};
   const float nan = std::numeric_limits<float>::quiet_NaN();
   vertices.push_back(At(nan, 0, 0));
   Mesh mesh = MakeMesh(vertices, {{0, 1, 2}, {3, 4, 5}, {6, 1, 2}});
@@ -152,7 +153,8 @@ TEST(ComputeNormals, MatchesThePlainLoopBitForBitOnRandomMeshes) {
     std::vector<std::array<int, 3>> triangles;
     const int triangleCount = 1 + int(random() % 600);
     for (int t = 0; t < triangleCount; ++t) {
-      triangles.push_back({int(random() % unsigned(vertexCount)), int(random() % unsigned(vertexCount)),
+      triangles.push_back({int(random() % unsigned(vertexCount)),
+                           int(random() % unsigned(vertexCount)),
                            int(random() % unsigned(vertexCount))});
     }
     Mesh fast = MakeMesh(vertices, triangles);

@@ -20,11 +20,24 @@ struct SphereCase {
 };
 
 // T(i, j) is vertex 2(S+1)i + 2j with (u, v) = (j/S, 2(i+1)/S); B(i, j) follows it with
-// v = 2i/S. The first triangles of band 0 are (T(0,1), B(0,0), T(0,0)) and (B(0,0), T(0,1), B(0,1)).
+// v = 2i/S. The first triangles of band 0 are (T(0,1), B(0,0), T(0,0)) and (B(0,0), T(0,1),
+// B(0,1)).
 const SphereCase SPHERE_CASES[] = {
-    {3, 8, 6, {{2, 1 / 3.0f, 2 / 3.0f}, {1, 0, 0}, {0, 0, 2 / 3.0f}}, {{1, 0, 0}, {2, 1 / 3.0f, 2 / 3.0f}, {3, 1 / 3.0f, 0}}},
-    {4, 20, 16, {{2, 0.25f, 0.5f}, {1, 0, 0}, {0, 0, 0.5f}}, {{1, 0, 0}, {2, 0.25f, 0.5f}, {3, 0.25f, 0}}},
-    {8, 72, 64, {{2, 0.125f, 0.25f}, {1, 0, 0}, {0, 0, 0.25f}}, {{1, 0, 0}, {2, 0.125f, 0.25f}, {3, 0.125f, 0}}},
+    {3,
+     8,
+     6,
+     {{2, 1 / 3.0f, 2 / 3.0f}, {1, 0, 0}, {0, 0, 2 / 3.0f}},
+     {{1, 0, 0}, {2, 1 / 3.0f, 2 / 3.0f}, {3, 1 / 3.0f, 0}}},
+    {4,
+     20,
+     16,
+     {{2, 0.25f, 0.5f}, {1, 0, 0}, {0, 0, 0.5f}},
+     {{1, 0, 0}, {2, 0.25f, 0.5f}, {3, 0.25f, 0}}},
+    {8,
+     72,
+     64,
+     {{2, 0.125f, 0.25f}, {1, 0, 0}, {0, 0, 0.25f}},
+     {{1, 0, 0}, {2, 0.125f, 0.25f}, {3, 0.125f, 0}}},
 };
 
 class SphereShape : public testing::TestWithParam<SphereCase> {};
@@ -73,7 +86,7 @@ TEST(CreateSphere, RingsRunFromTheBottomPoleUpward) {
   Mesh odd;
   CreateSphere(odd, 1.0, 3);
   for (int j = 0; j <= 3; ++j) {
-    EXPECT_NEAR(odd.vertices[size_t(2 * j)].y, 0.5, 1e-5) << j;      // upper ring at 30 degrees
+    EXPECT_NEAR(odd.vertices[size_t(2 * j)].y, 0.5, 1e-5) << j;       // upper ring at 30 degrees
     EXPECT_NEAR(odd.vertices[size_t(2 * j + 1)].y, -1.0, 1e-5) << j;  // lower ring at the pole
   }
 }

@@ -32,7 +32,9 @@ inline void PutFloat(Bytes& out, float value) {
 
 inline void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
 
-inline void PutBytes(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void PutBytes(Bytes& out, const Bytes& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 // Zero-terminated, with one more zero when needed to make the length even.
 inline void PutString(Bytes& out, const std::string& text) {
@@ -78,7 +80,7 @@ struct UvEntry {
 inline Bytes LayerChunk(int number) {
   Bytes data;
   PutBe16(data, uint32_t(number));
-  PutBe16(data, 0);  // flags
+  PutBe16(data, 0);                                  // flags
   for (int i = 0; i < 3; ++i) PutFloat(data, 0.0f);  // pivot
   PutString(data, "");
   return Chunk("LAYR", data);
@@ -95,7 +97,8 @@ inline Bytes PointsChunk(const std::vector<Point>& points) {
 }
 
 // Polygons of any corner count, of the given type.
-inline Bytes PolygonsChunk(const std::vector<std::vector<int>>& polygons, const char* type = "FACE") {
+inline Bytes PolygonsChunk(const std::vector<std::vector<int>>& polygons,
+                           const char* type = "FACE") {
   Bytes data;
   PutId(data, type);
   for (const std::vector<int>& polygon : polygons) {
@@ -136,7 +139,8 @@ inline Bytes UvMapChunk(const std::string& name, const std::vector<UvEntry>& ent
 }
 
 // A weight map: a 2-byte vertex and one float per entry.
-inline Bytes WeightMapChunk(const std::string& name, const std::vector<std::pair<int, float>>& entries) {
+inline Bytes WeightMapChunk(const std::string& name,
+                            const std::vector<std::pair<int, float>>& entries) {
   Bytes data;
   PutId(data, "WGHT");
   PutBe16(data, 1);
@@ -150,7 +154,8 @@ inline Bytes WeightMapChunk(const std::string& name, const std::vector<std::pair
 
 // A surface with a colour and, when it has an image or a UV map, one image-map texture block
 // laid out as modellers write it.
-inline Bytes SurfaceChunk(const std::string& name, const std::string& uvMap = "", int imageIndex = 0) {
+inline Bytes SurfaceChunk(const std::string& name, const std::string& uvMap = "",
+                          int imageIndex = 0) {
   Bytes data;
   PutString(data, name);
   PutString(data, "");  // source surface
