@@ -301,4 +301,107 @@ TEST(TexturedFill, SliverReachingOutsideTheTargetStaysInside) {
   EXPECT_GT(CountChanged(block, BACKGROUND | 1), 0);
 }
 
+// A lightmap of white lumels in mode 0 leaves the texture-only picture with every non-zero channel
+// one step lower; in mode 4 it leaves it exactly; both for store and for a blended write.
+TEST(LightmappedFill, WhiteLumelsAndMode4AgainstTheTexturedFill) {
+  const Pixels texture = RandomImage(256, 256, 51);
+  const Pixels background = RandomImage(96, 64, 52);
+  Pixels white(256, 256, 0xFFFFFFFF);
+  const Pixels lightmap = RandomImage(256, 256, 53);
+  auto oneLower = [](uint32_t p) {
+    uint32_t out = 0;
+    for (int c = 0; c < 32; c += 8) {
+      const uint32_t x = (p >> c) & 0xFF;
+      out |= (x ? x - 1 : 0) << c;
+    }
+    return out;
+  };
+  for (const RenderTriangle& t : RandomTriangles(10, 54)) {
+    for (int blend : {COMBINE_COPY, COMBINE_ADD_MODULATED}) {
+      Pixels textured = background, whiteLit = background, mode4 = background;
+      textured.image.pixels = textured.data.data();
+      whiteLit.image.pixels = whiteLit.data.data();
+      mode4.image.pixels = mode4.data.data();
+      FillTexturedTriangle(Mode(textured.image, blend), texture.image, t);
+      FillLightmappedTriangle(Mode(mode4.image, blend, COMBINE_COPY), texture.image, lightmap.image, t);
+      ASSERT_EQ(mode4.data, textured.data) << "blend " << blend;
+      if (blend != COMBINE_COPY) continue;
+      FillLightmappedTriangle(Mode(whiteLit.image, blend, COMBINE_MODULATE), texture.image, white.image, t);
+      for (size_t i = 0; i < textured.data.size(); ++i) {
+        const bool covered = textured.data[i] != background.data[i];
+        ASSERT_EQ(whiteLit.data[i], covered ? oneLower(textured.data[i]) : background.data[i]) << i;
+      }
+    }
+  }
+}
+
+// Constant texture coordinates with moving lightmap coordinates: one texel, shaded lumel by lumel.
+// lu starts at 250 so the rows run past column 255 into the next lightmap row. Blend mode 1 then
+// adds the frame weighted by that shaded texel: min(255, m + ((d * m) >> 8)).
+TEST(LightmappedFill, LightmapCoordinatesMoveOnTheirOwn) {
+  const Pixels texture = RandomImage(256, 256, 61);
+  const Pixels lightmap = RandomImage(256, 256, 62);
+  const Pixels background = RandomImage(64, 64, 63);
+  const uint32_t texel = texture.At(5, 7);
+  const RenderTriangle t = Triangle(Corner(10, 10, 5, 7, 250, 0), Corner(30, 20, 5, 7, 270, 10),
+                                    Corner(10, 30, 5, 7, 250, 20));
+  Pixels stored(64, 64, BACKGROUND);
+  Pixels added = background;
+  added.image.pixels = added.data.data();
+  FillLightmappedTriangle(Mode(stored.image), texture.image, lightmap.image, t);
+  FillLightmappedTriangle(Mode(added.image, COMBINE_ADD_MODULATED), texture.image, lightmap.image, t);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const int n = (y >= 10 && y < 30) ? 2 * std::min(y - 10, 30 - y) : 0;
+      if (x < 10 || x >= 10 + n) {
+        ASSERT_EQ(stored.At(x, y), BACKGROUND);
+        ASSERT_EQ(added.At(x, y), background.At(x, y));
+        continue;
+      }
+      const uint32_t lumel = lightmap.data[((y - 10) * 256 + (x - 10) + 250) & 0xFFFF];
+      uint32_t m = 0, sum = 0;
+      for (int c = 0; c < 32; c += 8) {
+        const uint32_t mc = (((texel >> c) & 0xFF) * ((lumel >> c) & 0xFF)) >> 8;
+        const uint32_t dc = (background.At(x, y) >> c) & 0xFF;
+        m |= mc << c;
+        sum |= std::min(255u, mc + ((dc * mc) >> 8)) << c;
+      }
+      ASSERT_EQ(stored.At(x, y), m) << x << " " << y;
+      ASSERT_EQ(added.At(x, y), sum) << x << " " << y;
+    }
+  }
+}
+
+// The two span functions on hand-made edges: the blended one touches exactly the pixels the
+// storing one writes, combining the frame with the shaded texel stored there.
+TEST(LightmappedFill, BlendedSpansCoverWhatStoredSpansCover) {
+  const Pixels texture = RandomImage(256, 256, 71, 0xFFFFFFFE);
+  const Pixels lightmap = RandomImage(256, 256, 72);
+  const Pixels background = RandomImage(64, 48, 73);
+  Edge left, right;
+  left.x = float(ToFixed16(10.3f));
+  left.dx = float(ToFixed16(0.45f));
+  left.u = float(ToFixed16(3.5f));
+  left.du = float(ToFixed16(1.25f));
+  left.lv = float(ToFixed16(40.0f));
+  left.dlv = float(ToFixed16(-2.0f));
+  right.x = float(ToFixed16(50.7f));
+  right.dx = float(ToFixed16(-0.8f));
+  const Fixed16 dudx = ToFixed16(0.7f), dvdx = ToFixed16(0.3f), dludx = ToFixed16(1.1f), dlvdx = ToFixed16(-0.2f);
+  Pixels stored(64, 48, BACKGROUND | 1);
+  LightmapSpans(Mode(stored.image), left, right, 5, 30, dudx, dvdx, dludx, dlvdx, texture.image, lightmap.image);
+  ASSERT_GT(CountChanged(stored, BACKGROUND | 1), 300);
+  for (int mode : {0, 1, 3, 6, 7, 4, 12}) {
+    Pixels blended = background;
+    blended.image.pixels = blended.data.data();
+    LightmapSpansBlended(Mode(blended.image, mode), left, right, 5, 30, dudx, dvdx, dludx, dlvdx,
+                         texture.image, lightmap.image);
+    for (size_t i = 0; i < blended.data.size(); ++i) {
+      uint32_t expected = background.data[i];
+      if (stored.data[i] != (BACKGROUND | 1)) CombinePixelScalar(mode, expected, stored.data[i]);
+      ASSERT_EQ(blended.data[i], expected) << "mode " << mode << " pixel " << i;
+    }
+  }
+}
+
 }  // namespace
