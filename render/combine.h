@@ -105,10 +105,15 @@ inline uint32_t CombineSse2(uint32_t d, uint32_t s) {
   }
 }
 
-// Two adjacent pixels at once (d[0], d[1] with s[0], s[1]), same results as two CombineSse2 calls.
+// Four adjacent pixels at once, same results as four CombineSse2 calls.
 template <int Mode>
-inline __m128i CombineSse2Pair(__m128i d2, __m128i s2) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i r = CombineLanes<Mode>(_mm_unpacklo_epi8(d2, zero), _mm_unpacklo_epi8(s2, zero));
-  return _mm_packus_epi16(r, r);
+inline __m128i CombineSse2Quad(__m128i d4, __m128i s4) {
+  if constexpr (Mode < 0 || Mode > 7 || Mode == COMBINE_COPY) {
+    return d4;
+  } else {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lo = CombineLanes<Mode>(_mm_unpacklo_epi8(d4, zero), _mm_unpacklo_epi8(s4, zero));
+    const __m128i hi = CombineLanes<Mode>(_mm_unpackhi_epi8(d4, zero), _mm_unpackhi_epi8(s4, zero));
+    return _mm_packus_epi16(lo, hi);
+  }
 }

@@ -16,14 +16,14 @@ using SpanFn = void (*)(Image, const Edge&, const Edge&, int, int, const SpanGra
 template <bool Reference, class Light>
 SpanFn PickWrite(int blendMode) {
   switch (blendMode) {
-    case COMBINE_COPY: return &DrawSpans<StoreWrite, Light>;
-    case 0: return &DrawSpans<CombineWrite<0, Reference>, Light>;
-    case 1: return &DrawSpans<CombineWrite<1, Reference>, Light>;
-    case 2: return &DrawSpans<CombineWrite<2, Reference>, Light>;
-    case 3: return &DrawSpans<CombineWrite<3, Reference>, Light>;
-    case 5: return &DrawSpans<CombineWrite<5, Reference>, Light>;
-    case 6: return &DrawSpans<CombineWrite<6, Reference>, Light>;
-    case 7: return &DrawSpans<CombineWrite<7, Reference>, Light>;
+    case COMBINE_COPY: return &DrawSpans<StoreWrite, Light, !Reference>;
+    case 0: return &DrawSpans<CombineWrite<0, Reference>, Light, !Reference>;
+    case 1: return &DrawSpans<CombineWrite<1, Reference>, Light, !Reference>;
+    case 2: return &DrawSpans<CombineWrite<2, Reference>, Light, !Reference>;
+    case 3: return &DrawSpans<CombineWrite<3, Reference>, Light, !Reference>;
+    case 5: return &DrawSpans<CombineWrite<5, Reference>, Light, !Reference>;
+    case 6: return &DrawSpans<CombineWrite<6, Reference>, Light, !Reference>;
+    case 7: return &DrawSpans<CombineWrite<7, Reference>, Light, !Reference>;
     default: return nullptr;
   }
 }

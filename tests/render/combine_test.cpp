@@ -88,23 +88,24 @@ TEST(CombinePixel, Sse2MatchesReferenceInEveryMode) {
   }
 }
 
-// Every pair of channel values, in every lane, through the one-pixel and the two-pixel SSE2 forms.
+// Every pair of channel values, in every lane, through the one-pixel and the four-pixel SSE2 forms.
 template <int Mode>
 void CheckAllChannelPairs() {
   for (uint32_t dc = 0; dc < 256; ++dc) {
     for (uint32_t sc = 0; sc < 256; ++sc) {
       // the same pair in all lanes, then rotated so the weights of modes 3, 6, 7 vary independently
-      const uint32_t d0 = dc * 0x01010101u, s0 = sc * 0x01010101u;
-      const uint32_t d1 = dc | (sc << 8) | ((255 - dc) << 16) | (dc << 24);
-      const uint32_t s1 = sc | ((255 - sc) << 8) | (dc << 16) | (((sc + dc) & 0xFF) << 24);
-      const __m128i pair = CombineSse2Pair<Mode>(_mm_set_epi32(0, 0, int(d1), int(d0)),
-                                                 _mm_set_epi32(0, 0, int(s1), int(s0)));
-      const uint32_t pair0 = uint32_t(_mm_cvtsi128_si32(pair));
-      const uint32_t pair1 = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(pair, 4)));
-      ASSERT_EQ(CombineSse2<Mode>(d0, s0), CombineScalar<Mode>(d0, s0)) << dc << " " << sc;
-      ASSERT_EQ(CombineSse2<Mode>(d1, s1), CombineScalar<Mode>(d1, s1)) << dc << " " << sc;
-      ASSERT_EQ(pair0, CombineScalar<Mode>(d0, s0)) << dc << " " << sc;
-      ASSERT_EQ(pair1, CombineScalar<Mode>(d1, s1)) << dc << " " << sc;
+      const uint32_t d[4] = {dc * 0x01010101u, dc | (sc << 8) | ((255 - dc) << 16) | (dc << 24),
+                             sc * 0x01010101u, (dc << 8) | (255 - sc)};
+      const uint32_t s[4] = {sc * 0x01010101u, sc | ((255 - sc) << 8) | (dc << 16) | (((sc + dc) & 0xFF) << 24),
+                             dc * 0x01010101u, (sc << 16) | (dc << 24)};
+      uint32_t quad[4];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(quad),
+                       CombineSse2Quad<Mode>(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s))));
+      for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(CombineSse2<Mode>(d[i], s[i]), CombineScalar<Mode>(d[i], s[i])) << dc << " " << sc << " " << i;
+        ASSERT_EQ(quad[i], CombineScalar<Mode>(d[i], s[i])) << dc << " " << sc << " " << i;
+      }
     }
   }
 }
