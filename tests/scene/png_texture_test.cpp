@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "render/render_state.h"
+#include "scene/scene.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/scene_files.h"
 
@@ -251,6 +253,37 @@ TEST(DecodePngFailureTest, SideAtTheLimitIsAccepted) {
   ASSERT_EQ(image.width, PNG_MAX_SIDE);
   EXPECT_EQ(image.pixels[PNG_MAX_SIDE - 1], 0xFF101010u);
   ImageFree(image);
+}
+
+class LoadPngTextureTest : public ::testing::Test {
+ protected:
+  void TearDown() override { RendererShutdown(); }
+};
+
+TEST_F(LoadPngTextureTest, RegistersPixelsWithConsecutiveIdsAndKeepsNineteenCharacters) {
+  RendererShutdown();
+  const std::string file = WritePng(TrueColour(PNG_COLOR_TYPE_RGBA, 8));
+  SceneTexture first, second;
+  EXPECT_EQ(first.LoadPngTexture(ChunkFromBytes(file, "wall.png")), 1);
+  EXPECT_EQ(second.LoadPngTexture(ChunkFromBytes(file, "a_very_long_texture_name.png")), 1);
+  EXPECT_STREQ(first.name, "wall.png");
+  EXPECT_STREQ(second.name, "a_very_long_texture");
+  EXPECT_EQ(second.id, first.id + 1);
+  const Image& registered = render.textures.slots[first.id].image;
+  ASSERT_EQ(registered.width, W);
+  ASSERT_EQ(registered.height, H);
+  EXPECT_EQ(registered.pixels[W + 2], PackColour(Sample(2, 1, 0), Sample(2, 1, 1), Sample(2, 1, 2), Sample(2, 1, 3)));
+}
+
+TEST_F(LoadPngTextureTest, MissingFileIsRegisteredEmptyAndStillReturnsOne) {
+  RendererShutdown();
+  SceneTexture texture;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(texture.LoadPngTexture(ChunkFromBytes("", "gone.png")), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "gone.png");
+  EXPECT_EQ(texture.id, 0);
+  EXPECT_EQ(render.textures.count, 1);
+  EXPECT_EQ(render.textures.slots[0].image.width, 0);
 }
 
 }  // namespace
