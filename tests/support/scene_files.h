@@ -68,6 +68,59 @@ inline std::string MotionFile(const std::vector<MotionRecord>& records, int vers
   return out;
 }
 
+inline void PutBe(std::string& out, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+inline void PutBeFloat(std::string& out, float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  PutBe(out, bits, 4);
+}
+
+// A zero-terminated string padded to an even length.
+inline std::string LwoString(const std::string& text) {
+  std::string out = text + '\0';
+  if (out.size() % 2 != 0) out.push_back('\0');
+  return out;
+}
+
+inline std::string LwoChunk(const char* id, const std::string& data) {
+  std::string out(id, 4);
+  PutBe(out, static_cast<uint32_t>(data.size()), 4);
+  return out + data;
+}
+
+// The smallest useful LWO2 object: one triangle (offset by shift along x) in one surface "Skin"
+// whose image is imageName.
+inline std::string TinyLwo(const std::string& imageName, float shift = 0.0f) {
+  std::string points;
+  const float corners[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  for (const auto& corner : corners) {
+    PutBeFloat(points, corner[0] + shift);
+    PutBeFloat(points, corner[1]);
+    PutBeFloat(points, corner[2]);
+  }
+  std::string polygons = "FACE";
+  for (int v : {3, 0, 1, 2}) PutBe(polygons, static_cast<uint32_t>(v), 2);
+  std::string polygonTags = "SURF";
+  PutBe(polygonTags, 0, 2);
+  PutBe(polygonTags, 0, 2);
+  std::string surface = LwoString("Skin") + "IMAG";
+  PutBe(surface, 2, 2);
+  PutBe(surface, 1, 2);
+  std::string clip;
+  PutBe(clip, 1, 4);
+  const std::string path = LwoString("Images/" + imageName);
+  clip += "STIL";
+  PutBe(clip, static_cast<uint32_t>(path.size()), 2);
+  clip += path;
+  const std::string body = "LWO2" + LwoChunk("TAGS", LwoString("Skin")) + LwoChunk("PNTS", points) +
+                           LwoChunk("POLS", polygons) + LwoChunk("PTAG", polygonTags) +
+                           LwoChunk("CLIP", clip) + LwoChunk("SURF", surface);
+  return LwoChunk("FORM", body);
+}
+
 // A fresh empty directory made the working directory for the helper's lifetime.
 class ScratchDirectory {
  public:
