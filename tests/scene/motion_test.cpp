@@ -10,7 +10,7 @@
 
 namespace {
 
-struct KeySpec {
+struct KeyDef {
   int time;
   float x;
   int curve;
@@ -18,17 +18,17 @@ struct KeySpec {
 };
 
 // Fills a position channel with keys whose value is (x, 2x, 3x).
-void AddPositionKeys(Motion& motion, const std::vector<KeySpec>& keys) {
-  for (const KeySpec& spec : keys) {
+void AddPositionKeys(Motion& motion, const std::vector<KeyDef>& keys) {
+  for (const KeyDef& def : keys) {
     MotionKey* key = motion.AddPositionKey();
-    key->time = spec.time;
-    key->value[0] = spec.x;
-    key->value[1] = 2 * spec.x;
-    key->value[2] = 3 * spec.x;
-    key->curve = spec.curve;
-    key->tension = spec.tension;
-    key->continuity = spec.continuity;
-    key->bias = spec.bias;
+    key->time = def.time;
+    key->value[0] = def.x;
+    key->value[1] = 2 * def.x;
+    key->value[2] = 3 * def.x;
+    key->curve = def.curve;
+    key->tension = def.tension;
+    key->continuity = def.continuity;
+    key->bias = def.bias;
   }
 }
 
@@ -85,7 +85,7 @@ TEST(HermiteBasisTest, WeightsAtQuarterAndEnds) {
 
 struct SegmentCase {
   const char* what;
-  std::vector<KeySpec> keys;
+  std::vector<KeyDef> keys;
   float t;
   float x;  // expected x; y and z are 2x and 3x
 };
@@ -138,7 +138,7 @@ TEST(EvaluateTest, KeyTimesFarApartDoNotOverflow) {
 TEST(AnimateTest, NothingIsWrittenOutsideMatchingSegments) {
   struct Case {
     const char* what;
-    std::vector<KeySpec> keys;
+    std::vector<KeyDef> keys;
     float t;
   };
   const Case cases[] = {

@@ -17,7 +17,7 @@
 namespace {
 
 using testsupport::ChunkFromBytes;
-using testsupport::PngSpec;
+using testsupport::PngLayout;
 using testsupport::WritePng;
 
 constexpr int W = 9;  // odd sizes so that every interlace pass has its own shape
@@ -27,7 +27,7 @@ uint8_t Sample(int x, int y, int channel) { return static_cast<uint8_t>(x * 29 +
 
 struct DecodeCase {
   const char* what;
-  std::function<PngSpec()> build;
+  std::function<PngLayout()> build;
   std::function<uint32_t(int x, int y)> expected;
   int hasAlpha;
 };
@@ -38,17 +38,17 @@ void Put16(std::string& row, uint8_t high) {
   row.push_back('\xFF');
 }
 
-PngSpec Spec(int width, int height, int colourType, int depth) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = colourType;
-  spec.bitDepth = depth;
-  return spec;
+PngLayout Layout(int width, int height, int colourType, int depth) {
+  PngLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.colourType = colourType;
+  layout.bitDepth = depth;
+  return layout;
 }
 
-PngSpec TrueColour(int colourType, int depth) {
-  PngSpec spec = Spec(W, H, colourType, depth);
+PngLayout TrueColour(int colourType, int depth) {
+  PngLayout layout = Layout(W, H, colourType, depth);
   const int channels = colourType == PNG_COLOR_TYPE_RGBA ? 4 : 3;
   for (int y = 0; y < H; ++y) {
     std::string row;
@@ -61,16 +61,16 @@ PngSpec TrueColour(int colourType, int depth) {
         }
       }
     }
-    spec.rows.push_back(row);
+    layout.rows.push_back(row);
   }
-  return spec;
+  return layout;
 }
 
 // Grey (and grey with alpha) at any depth; grey level of (x, y) is (x + y) % levels.
 int GreyLevel(int x, int y, int depth) { return (x + 2 * y) % (depth >= 8 ? 256 : 1 << depth); }
 
-PngSpec Grey(int colourType, int depth) {
-  PngSpec spec = Spec(W, H, colourType, depth);
+PngLayout Grey(int colourType, int depth) {
+  PngLayout layout = Layout(W, H, colourType, depth);
   for (int y = 0; y < H; ++y) {
     std::string row;
     int bits = 0, acc = 0;
@@ -92,19 +92,19 @@ PngSpec Grey(int colourType, int depth) {
       }
     }
     if (bits > 0) row.push_back(static_cast<char>(acc << (8 - bits)));
-    spec.rows.push_back(row);
+    layout.rows.push_back(row);
   }
-  return spec;
+  return layout;
 }
 
 // Palette of 16 colours; pixel (x, y) uses entry (x + 3y) % 16. alphaEntries: how many tRNS entries.
-PngSpec Palette(int depth, int alphaEntries) {
-  PngSpec spec = Spec(W, H, PNG_COLOR_TYPE_PALETTE, depth);
+PngLayout Palette(int depth, int alphaEntries) {
+  PngLayout layout = Layout(W, H, PNG_COLOR_TYPE_PALETTE, depth);
   const int entries = std::min(16, 1 << depth);
   for (int i = 0; i < entries; ++i) {
-    spec.palette.push_back(png_color{Sample(i, 0, 0), Sample(i, 0, 1), Sample(i, 0, 2)});
+    layout.palette.push_back(png_color{Sample(i, 0, 0), Sample(i, 0, 1), Sample(i, 0, 2)});
   }
-  for (int i = 0; i < alphaEntries; ++i) spec.paletteAlpha.push_back(static_cast<uint8_t>(i * 40));
+  for (int i = 0; i < alphaEntries; ++i) layout.paletteAlpha.push_back(static_cast<uint8_t>(i * 40));
   for (int y = 0; y < H; ++y) {
     std::string row;
     int bits = 0, acc = 0;
@@ -122,9 +122,9 @@ PngSpec Palette(int depth, int alphaEntries) {
       }
     }
     if (bits > 0) row.push_back(static_cast<char>(acc << (8 - bits)));
-    spec.rows.push_back(row);
+    layout.rows.push_back(row);
   }
-  return spec;
+  return layout;
 }
 
 uint32_t PaletteColour(int x, int y, int depth, int alphaEntries) {
@@ -162,10 +162,10 @@ const DecodeCase kDecodeCases[] = {
      [](int x, int y) { return GreyColour(x, y, 16, Sample(x, y, 3)); }, 1},
     {"grey 8 with tRNS",
      [] {
-       PngSpec spec = Grey(PNG_COLOR_TYPE_GRAY, 8);
-       spec.greyTransparent = true;
-       spec.greyTransparentValue = 6;
-       return spec;
+       PngLayout layout = Grey(PNG_COLOR_TYPE_GRAY, 8);
+       layout.greyTransparent = true;
+       layout.greyTransparentValue = 6;
+       return layout;
      },
      [](int x, int y) { return GreyColour(x, y, 8, GreyLevel(x, y, 8) == 6 ? 0 : 255); }, 1},
 };
@@ -175,9 +175,9 @@ class DecodePngTest : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(DecodePngTest, PixelsMatchAndInterlacedTwinIsTheSame) {
   const DecodeCase& c = GetParam();
   for (bool interlaced : {false, true}) {
-    PngSpec spec = c.build();
-    spec.interlaced = interlaced;
-    const std::string file = WritePng(spec);
+    PngLayout layout = c.build();
+    layout.interlaced = interlaced;
+    const std::string file = WritePng(layout);
     ASSERT_FALSE(file.empty()) << c.what;
     testing::internal::CaptureStdout();
     Image image = DecodePng(ChunkFromBytes(file, "pic.png"));
@@ -247,9 +247,9 @@ TEST(DecodePngFailureTest, DamagedFilesGiveAnEmptyImageAndTheName) {
 }
 
 TEST(DecodePngFailureTest, SideAtTheLimitIsAccepted) {
-  PngSpec spec = Spec(PNG_MAX_SIDE, 1, PNG_COLOR_TYPE_GRAY, 8);
-  spec.rows.push_back(std::string(PNG_MAX_SIDE, '\x10'));
-  Image image = DecodePng(ChunkFromBytes(WritePng(spec)));
+  PngLayout layout = Layout(PNG_MAX_SIDE, 1, PNG_COLOR_TYPE_GRAY, 8);
+  layout.rows.push_back(std::string(PNG_MAX_SIDE, '\x10'));
+  Image image = DecodePng(ChunkFromBytes(WritePng(layout)));
   ASSERT_EQ(image.width, PNG_MAX_SIDE);
   EXPECT_EQ(image.pixels[PNG_MAX_SIDE - 1], 0xFF101010u);
   ImageFree(image);

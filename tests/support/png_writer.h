@@ -9,7 +9,7 @@
 
 namespace testsupport {
 
-struct PngSpec {
+struct PngLayout {
   int width = 1;
   int height = 1;
   int colourType = PNG_COLOR_TYPE_RGB;
@@ -29,12 +29,12 @@ inline void PngAppend(png_structp png, png_bytep data, png_size_t length) {
 inline void PngNoFlush(png_structp) {}
 
 // The PNG file as bytes; empty if libpng refused.
-inline std::string WritePng(const PngSpec& spec) {
+inline std::string WritePng(const PngLayout& layout) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> rowPointers;
-  for (const std::string& row : spec.rows) {
+  for (const std::string& row : layout.rows) {
     rowPointers.push_back(reinterpret_cast<png_bytep>(const_cast<char*>(row.data())));
   }
   if (setjmp(png_jmpbuf(png))) {
@@ -42,18 +42,18 @@ inline std::string WritePng(const PngSpec& spec) {
     return std::string();
   }
   png_set_write_fn(png, &out, PngAppend, PngNoFlush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, layout.width, layout.height, layout.bitDepth, layout.colourType,
+               layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  if (!layout.palette.empty()) {
+    png_set_PLTE(png, info, layout.palette.data(), static_cast<int>(layout.palette.size()));
   }
-  if (!spec.paletteAlpha.empty()) {
-    png_set_tRNS(png, info, spec.paletteAlpha.data(), static_cast<int>(spec.paletteAlpha.size()), nullptr);
+  if (!layout.paletteAlpha.empty()) {
+    png_set_tRNS(png, info, layout.paletteAlpha.data(), static_cast<int>(layout.paletteAlpha.size()), nullptr);
   }
   png_color_16 grey = {};
-  if (spec.greyTransparent) {
-    grey.gray = spec.greyTransparentValue;
+  if (layout.greyTransparent) {
+    grey.gray = layout.greyTransparentValue;
     png_set_tRNS(png, info, nullptr, 0, &grey);
   }
   png_write_info(png, info);
