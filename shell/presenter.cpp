@@ -28,6 +28,18 @@ uint32_t ChooseTextureFormat(SDL_Renderer* renderer) {
   return SDL_PIXELFORMAT_ARGB8888;
 }
 
+bool IsInvisibleDriver(const char* driver) {
+  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+
+int NoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "qvdemo: no display could be opened (%s); the show can be rendered without one with "
+               "--record FILE\n",
+               why);
+  return 0;
+}
+
 int OpenFailed(const char* what) {
   std::fprintf(stderr, "qvdemo: could not open the display (%s: %s)\n", what, SDL_GetError());
   return 0;
@@ -64,12 +76,13 @@ int PresenterOpen(const char* title, int width, int height, const PresenterOptio
   presenter.width = width;
   presenter.height = height;
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr,
-                 "qvdemo: no display could be opened (%s); the show can be rendered without one "
-                 "with --record FILE\n",
-                 SDL_GetError());
-    return 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+  // Without a display SDL falls back to drivers that draw nowhere; those only count when asked
+  // for by name (SDL_VIDEODRIVER), as the tests do.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && IsInvisibleDriver(driver) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return NoDisplay("only an invisible video driver is available");
   }
   presenter.videoStarted = true;
 

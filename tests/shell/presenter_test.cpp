@@ -223,3 +223,24 @@ TEST_F(PresenterTest, NoDisplayExplainsItselfOnStandardError) {
   EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
   EXPECT_EQ(presenter.window, nullptr);
 }
+
+TEST_F(PresenterTest, DriversThatDrawNowhereCountAsNoDisplay) {
+  // With no display reachable SDL would fall back to its off-screen driver and play unseen.
+  std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
+  std::string wayland = std::getenv("WAYLAND_DISPLAY") != nullptr ? std::getenv("WAYLAND_DISPLAY") : "";
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  testing::internal::CaptureStderr();
+  int opened = PresenterOpen("qvdemo", 32, 24);
+  std::string message = testing::internal::GetCapturedStderr();
+  std::string driver = opened != 0 ? SDL_GetCurrentVideoDriver() : "";
+  PresenterClose();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+  if (opened != 0 && driver != "offscreen" && driver != "dummy") {
+    GTEST_SKIP() << "a real display is reachable through " << driver;
+  }
+  EXPECT_EQ(opened, 0) << driver;
+  EXPECT_NE(message.find("no display could be opened"), std::string::npos) << message;
+}
