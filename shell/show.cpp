@@ -2,8 +2,10 @@
 #include "shell/show.h"
 
 #include "image/image.h"
+#include "shell/data_archive.h"
 #include "shell/fatal.h"
 #include "shell/frame_timer.h"
+#include "shell/music.h"
 #include "shell/part_dispatch.h"
 #include "shell/timeline.h"
 
@@ -34,7 +36,13 @@ int RunShow(const ShowConfig& config) {
   }
   FrameBufferInit();
   FrameBufferClear();
+  // Without the archive the files are still found on disk.
+  dataArchive.Open("do0z.avi");
   for (int part = 1; part <= PART_COUNT; ++part) PartSetup(part);
+  // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
+  MusicSetAudioEnabled(config.audio);
+  MusicStart(dataArchive.Read("qv2.wav"));
+  MusicPlay();
   frameTimer.Start();
 
   for (int frame = 0; !StopBeforeFrame(config); ++frame) {
@@ -50,7 +58,9 @@ int RunShow(const ShowConfig& config) {
     if (config.present) PresenterPresent(frameBufferState.screenBuffer);
   }
 
+  MusicStop();
   FrameBufferRelease();
+  DataArchiveReset();
   // The display goes back to the desktop's own state at a normal end as well.
   if (config.present) PresenterClose();
   return EXIT_NORMAL;

@@ -15,6 +15,7 @@ struct ShowConfig {
   PresenterOptions presenterOptions;
   ShowClockSource clock = ShowClockSource::REAL_TIME;
   double fps = 60.0;  // frames per second of the fixed step
+  bool audio = true;  // false: the music is loaded but no audio device is opened
   // Called for every frame that is shown (after the part drew it, before presenting), with the
   // frame's index from 0, the show clock and the WIDTH x SCREEN_HEIGHT screen buffer. Returning
   // false ends the show as Escape does.

@@ -23,6 +23,7 @@ struct ShownFrame {
 ShowConfig Headless(double fps, std::vector<ShownFrame>* shown) {
   ShowConfig config;
   config.present = false;
+  config.audio = false;
   config.clock = ShowClockSource::FIXED_STEP;
   config.fps = fps;
   config.onFrame = [shown](int frame, float clock, const uint32_t* screen) {
@@ -147,6 +148,7 @@ TEST(Show, NoDisplayEndsWithExitCodeOneBeforeAnySetUp) {
   std::string saved = old != nullptr ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
   ShowConfig config;
+  config.audio = false;
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunShow(config), EXIT_NO_DISPLAY);
   testing::internal::GetCapturedStderr();
