@@ -6,14 +6,14 @@
 namespace {
 
 // An option that takes a value writes it through apply; a flag ignores the value.
-struct OptionSpec {
+struct OptionDef {
   const char* name;
   const char* valueName;  // null for a flag
   const char* help;
   bool (*apply)(Options& options, const char* value, std::string& error);
 };
 
-const OptionSpec OPTION_TABLE[] = {
+const OptionDef OPTION_TABLE[] = {
     {"--window", nullptr, "play in a resizable 1024x768 window instead of full screen",
      [](Options& o, const char*, std::string&) { return o.windowed = true; }},
     {"--help", nullptr, "show this help and exit",
@@ -22,9 +22,9 @@ const OptionSpec OPTION_TABLE[] = {
      [](Options& o, const char*, std::string&) { return o.version = true; }},
 };
 
-const OptionSpec* FindOption(const char* name, size_t length) {
-  for (const OptionSpec& spec : OPTION_TABLE) {
-    if (std::strlen(spec.name) == length && std::strncmp(spec.name, name, length) == 0) return &spec;
+const OptionDef* FindOption(const char* name, size_t length) {
+  for (const OptionDef& option : OPTION_TABLE) {
+    if (std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0) return &option;
   }
   return nullptr;
 }
@@ -37,16 +37,16 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     // "--name=value" and "--name value" both give a value to an option that takes one.
     const char* equals = std::strchr(arg, '=');
     size_t nameLength = equals != nullptr ? size_t(equals - arg) : std::strlen(arg);
-    const OptionSpec* spec = arg[0] == '-' ? FindOption(arg, nameLength) : nullptr;
-    if (spec == nullptr) {
+    const OptionDef* option = arg[0] == '-' ? FindOption(arg, nameLength) : nullptr;
+    if (option == nullptr) {
       error = arg[0] == '-' ? std::string("unknown option '") + arg + "'"
                             : std::string("unexpected argument '") + arg + "'";
       return false;
     }
     const char* value = nullptr;
-    if (spec->valueName == nullptr) {
+    if (option->valueName == nullptr) {
       if (equals != nullptr) {
-        error = std::string("option '") + spec->name + "' takes no value";
+        error = std::string("option '") + option->name + "' takes no value";
         return false;
       }
     } else if (equals != nullptr) {
@@ -54,10 +54,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      error = std::string("option '") + spec->name + "' needs a value " + spec->valueName;
+      error = std::string("option '") + option->name + "' needs a value " + option->valueName;
       return false;
     }
-    if (!spec->apply(options, value, error)) return false;
+    if (!option->apply(options, value, error)) return false;
   }
   return true;
 }
@@ -66,11 +66,11 @@ std::string UsageText() {
   std::string text = "usage: qvdemo [options]\n"
                      "Plays the show full screen; Escape ends it.\n"
                      "options:\n";
-  for (const OptionSpec& spec : OPTION_TABLE) {
-    std::string left = std::string("  ") + spec.name;
-    if (spec.valueName != nullptr) left += std::string(" ") + spec.valueName;
+  for (const OptionDef& option : OPTION_TABLE) {
+    std::string left = std::string("  ") + option.name;
+    if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
     if (left.size() < 22) left.resize(22, ' ');
-    text += left + "  " + spec.help + "\n";
+    text += left + "  " + option.help + "\n";
   }
   return text;
 }
