@@ -1,12 +1,13 @@
-// SSE2 forms of the row blend kernels: four pixels per register, channels widened to 16-bit lanes.
+// SSE2 forms of the row blend kernels: four pixels per register, split into even and odd bytes in 16-bit lanes.
 #include "image/blit.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 // Each kernel works on four pixels per step and ends a row with one two-pixel and one one-pixel
-// step through the low lanes. The weighted sums never exceed 255 * 255, so 16-bit lanes hold them
-// and the shift by 8 gives exactly the scalar result.
+// step through the low lanes. A pixel's bytes are split without shuffles into its even bytes
+// (blue, red) and odd bytes (green, alpha), each in the low half of a 16-bit lane. The weighted sums
+// never exceed 65280, so the lanes hold them and the high byte of each sum is the scalar result.
 namespace {
 
 inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
@@ -28,21 +29,16 @@ inline void ForRow(size_t n, Op op) {
   if (n - i >= 1) op(i, Load1, Store1);
 }
 
-// (x * wx + y * wy) >> 8 on eight 16-bit lanes.
+inline __m128i LowBytes() { return _mm_set1_epi16(0x00FF); }
+inline __m128i Even(__m128i x) { return _mm_and_si128(x, LowBytes()); }  // blue, red
+inline __m128i Odd(__m128i x) { return _mm_srli_epi16(x, 8); }           // green, alpha
+// The high bytes of the even and odd sums, back in their places: the sums shifted right by 8.
+inline __m128i Join(__m128i evenSum, __m128i oddSum) {
+  return _mm_or_si128(_mm_srli_epi16(evenSum, 8), _mm_andnot_si128(LowBytes(), oddSum));
+}
+// x * wx + y * wy on eight 16-bit lanes.
 inline __m128i Weigh(__m128i x, __m128i wx, __m128i y, __m128i wy) {
-  return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(x, wx), _mm_mullo_epi16(y, wy)), 8);
-}
-
-inline __m128i Mix4(__m128i d, __m128i s, __m128i ws, __m128i wd) {
-  const __m128i z = _mm_setzero_si128();
-  __m128i lo = Weigh(_mm_unpacklo_epi8(s, z), ws, _mm_unpacklo_epi8(d, z), wd);
-  __m128i hi = Weigh(_mm_unpackhi_epi8(s, z), ws, _mm_unpackhi_epi8(d, z), wd);
-  return _mm_packus_epi16(lo, hi);
-}
-
-// The source's alpha word copied into all four lanes of its pixel.
-inline __m128i SpreadAlpha(__m128i px16) {
-  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  return _mm_add_epi16(_mm_mullo_epi16(x, wx), _mm_mullo_epi16(y, wy));
 }
 
 }  // namespace
@@ -50,46 +46,49 @@ inline __m128i SpreadAlpha(__m128i px16) {
 void MixRowSse2(uint32_t* dst, const uint32_t* src, size_t n, int w) {
   const __m128i ws = _mm_set1_epi16(short(w)), wd = _mm_set1_epi16(short(255 - w));
   ForRow(n, [&](size_t i, auto load, auto store) {
-    store(dst + i, Mix4(load(dst + i), load(src + i), ws, wd));
+    __m128i d = load(dst + i), s = load(src + i);
+    store(dst + i, Join(Weigh(Even(s), ws, Even(d), wd), Weigh(Odd(s), ws, Odd(d), wd)));
   });
 }
 
 void AlphaRowSse2(uint32_t* dst, const uint32_t* src, size_t n) {
-  const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(255);
-  const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+  // The alpha lane takes the destination with weight 256 and the source with 0: it keeps its byte.
+  const __m128i full = _mm_set1_epi16(255), fullOdd = _mm_set1_epi32(256 << 16 | 255);
+  const __m128i greenLanes = _mm_set1_epi32(0x0000FFFF);
   ForRow(n, [&](size_t i, auto load, auto store) {
     __m128i d = load(dst + i), s = load(src + i);
-    __m128i sl = _mm_unpacklo_epi8(s, z), sh = _mm_unpackhi_epi8(s, z);
-    __m128i al = SpreadAlpha(sl), ah = SpreadAlpha(sh);
-    __m128i lo = Weigh(_mm_unpacklo_epi8(d, z), _mm_sub_epi16(full, al), sl, al);
-    __m128i hi = Weigh(_mm_unpackhi_epi8(d, z), _mm_sub_epi16(full, ah), sh, ah);
-    __m128i out = _mm_packus_epi16(lo, hi);
-    store(dst + i, _mm_or_si128(_mm_andnot_si128(alphaBytes, out), _mm_and_si128(alphaBytes, d)));
+    __m128i a = _mm_srli_epi32(s, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));  // the source alpha in both lanes of its pixel
+    __m128i aOdd = _mm_and_si128(a, greenLanes);
+    store(dst + i, Join(Weigh(Even(s), a, Even(d), _mm_sub_epi16(full, a)),
+                        Weigh(Odd(s), aOdd, Odd(d), _mm_sub_epi16(fullOdd, aOdd))));
   });
 }
 
 void FadeRowSse2(uint32_t* p, size_t n, int a, uint32_t colour) {
-  const __m128i z = _mm_setzero_si128();
-  const __m128i wp = _mm_set1_epi16(short(a));
+  const __m128i wp = _mm_set1_epi16(short(a)), wc = _mm_set1_epi16(short(255 - a));
   // colour * (255 - a) per lane, the same for every pixel
-  const __m128i c = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(colour)), z),
-                                    _mm_set1_epi16(short(255 - a)));
+  const __m128i c = _mm_set1_epi32(int(colour));
+  const __m128i ce = _mm_mullo_epi16(Even(c), wc), co = _mm_mullo_epi16(Odd(c), wc);
   ForRow(n, [&](size_t i, auto load, auto store) {
     __m128i v = load(p + i);
-    __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, z), wp), c), 8);
-    __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, z), wp), c), 8);
-    store(p + i, _mm_packus_epi16(lo, hi));
+    store(p + i, Join(_mm_add_epi16(_mm_mullo_epi16(Even(v), wp), ce),
+                      _mm_add_epi16(_mm_mullo_epi16(Odd(v), wp), co)));
   });
 }
 
+// v * (255 - c) + (255 - v) * c = v * (255 - 2c) + 255c. For c above 127 the factor is negative,
+// but the true sum lies in 0..65025, so the 16-bit lanes wrap back onto it exactly. The alpha lane
+// uses factor 256 and no constant, which keeps its byte.
 void InvertRowSse2(uint32_t* p, size_t n, int c) {
-  const __m128i wn = _mm_set1_epi16(short(c)), wv = _mm_set1_epi16(short(255 - c));
-  const __m128i colourBytes = _mm_set1_epi32(0x00FFFFFF);
+  const short f = short(255 - 2 * c), k = short(255 * c);
+  const __m128i factor = _mm_set1_epi16(f), constant = _mm_set1_epi16(k);
+  const __m128i factorOdd = _mm_set_epi16(256, f, 256, f, 256, f, 256, f);
+  const __m128i constantOdd = _mm_set_epi16(0, k, 0, k, 0, k, 0, k);
   ForRow(n, [&](size_t i, auto load, auto store) {
     __m128i v = load(p + i);
-    // 255 - v on the colour bytes is v with their bits flipped
-    __m128i out = Mix4(v, _mm_xor_si128(v, colourBytes), wn, wv);
-    store(p + i, _mm_or_si128(_mm_and_si128(colourBytes, out), _mm_andnot_si128(colourBytes, v)));
+    store(p + i, Join(_mm_add_epi16(_mm_mullo_epi16(Even(v), factor), constant),
+                      _mm_add_epi16(_mm_mullo_epi16(Odd(v), factorOdd), constantOdd)));
   });
 }
 
