@@ -1,4 +1,4 @@
-// Benchmarks of the blits, blends and frame effects on a full frame, each also given as a ratio to memcpy of the frame's 512 KiB.
+// Benchmarks of the blits, blends and frame effects on a full frame, each as a ratio to memcpy.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -1,4 +1,5 @@
-// AVX2 forms of the row blend kernels: eight pixels per register, compiled for AVX2 and used only where the processor has it.
+// AVX2 forms of the row blend kernels, eight pixels per register, used where the processor has
+// AVX2.
 #include "image/blit.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -19,7 +20,8 @@ QV_AVX2 inline void Store8(uint32_t* p, __m256i v) {
 }
 
 QV_AVX2 inline __m256i Weigh(__m256i x, __m256i wx, __m256i y, __m256i wy) {
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, wx), _mm256_mullo_epi16(y, wy)), 8);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(x, wx), _mm256_mullo_epi16(y, wy)),
+                           8);
 }
 
 }  // namespace
@@ -47,9 +49,9 @@ QV_AVX2 void MixRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, int w) {
 QV_AVX2 void AlphaRowAvx2(uint32_t* dst, const uint32_t* src, size_t n) {
   const __m256i z = _mm256_setzero_si256();
   // The source alpha of each pixel into its three colour lanes, 0 into its alpha lane.
-  const __m256i alphaLo = _mm256_setr_epi8(3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128, 7, -128,
-                                           -128, -128, 3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7,
-                                           -128, 7, -128, -128, -128);
+  const __m256i alphaLo = _mm256_setr_epi8(3, -128, 3, -128, 3, -128, -128, -128, 7, -128, 7, -128,
+                                           7, -128, -128, -128, 3, -128, 3, -128, 3, -128, -128,
+                                           -128, 7, -128, 7, -128, 7, -128, -128, -128);
   const __m256i alphaHi = _mm256_add_epi8(alphaLo, _mm256_set1_epi8(8));  // the two pixels above
   // The alpha lane takes the destination with weight 256 and the source with 0: it keeps its byte.
   const __m256i full = _mm256_setr_epi16(255, 255, 255, 256, 255, 255, 255, 256, 255, 255, 255, 256,
@@ -58,8 +60,10 @@ QV_AVX2 void AlphaRowAvx2(uint32_t* dst, const uint32_t* src, size_t n) {
   for (; i + 8 <= n; i += 8) {
     __m256i d = Load8(dst + i), s = Load8(src + i);
     __m256i al = _mm256_shuffle_epi8(s, alphaLo), ah = _mm256_shuffle_epi8(s, alphaHi);
-    __m256i lo = Weigh(_mm256_unpacklo_epi8(d, z), _mm256_sub_epi16(full, al), _mm256_unpacklo_epi8(s, z), al);
-    __m256i hi = Weigh(_mm256_unpackhi_epi8(d, z), _mm256_sub_epi16(full, ah), _mm256_unpackhi_epi8(s, z), ah);
+    __m256i lo = Weigh(_mm256_unpacklo_epi8(d, z), _mm256_sub_epi16(full, al),
+                       _mm256_unpacklo_epi8(s, z), al);
+    __m256i hi = Weigh(_mm256_unpackhi_epi8(d, z), _mm256_sub_epi16(full, ah),
+                       _mm256_unpackhi_epi8(s, z), ah);
     Store8(dst + i, _mm256_packus_epi16(lo, hi));
   }
   AlphaRowSse2(dst + i, src + i, n - i);
@@ -74,8 +78,10 @@ QV_AVX2 void FadeRowAvx2(uint32_t* p, size_t n, int a, uint32_t colour) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i v = Load8(p + i);
-    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, z), wp), c), 8);
-    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, z), wp), c), 8);
+    __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, z), wp), c), 8);
+    __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, z), wp), c), 8);
     Store8(p + i, _mm256_packus_epi16(lo, hi));
   }
   FadeRowSse2(p + i, n - i, a, colour);
@@ -91,8 +97,10 @@ QV_AVX2 void InvertRowAvx2(uint32_t* p, size_t n, int c) {
   size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     __m256i v = Load8(p + i);
-    __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, z), factor), constant), 8);
-    __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, z), factor), constant), 8);
+    __m256i lo = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, z), factor), constant), 8);
+    __m256i hi = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, z), factor), constant), 8);
     Store8(p + i, _mm256_packus_epi16(lo, hi));
   }
   InvertRowSse2(p + i, n - i, c);

@@ -1,4 +1,5 @@
-// SSE2 forms of the row blend kernels: four pixels per register, split into even and odd bytes in 16-bit lanes.
+// SSE2 forms of the row blend kernels: four pixels per register, even and odd bytes in 16-bit
+// lanes.
 #include "image/blit.h"
 
 #if defined(__SSE2__)
@@ -6,13 +7,18 @@
 
 // Each kernel works on four pixels per step and ends a row with one two-pixel and one one-pixel
 // step through the low lanes. A pixel's bytes are split without shuffles into its even bytes
-// (blue, red) and odd bytes (green, alpha), each in the low half of a 16-bit lane. The weighted sums
-// never exceed 65280, so the lanes hold them and the high byte of each sum is the scalar result.
+// (blue, red) and odd bytes (green, alpha), each in the low half of a 16-bit lane. The weighted
+// sums never exceed 65280, so the lanes hold them and the high byte of each sum is the scalar
+// result.
 namespace {
 
-inline __m128i Load4(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load4(const uint32_t* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
 inline void Store4(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-inline __m128i Load2(const uint32_t* p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)); }
+inline __m128i Load2(const uint32_t* p) {
+  return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
 inline void Store2(uint32_t* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
 inline __m128i Load1(const uint32_t* p) { return _mm_cvtsi32_si128(int(*p)); }
 inline void Store1(uint32_t* p, __m128i v) { *p = uint32_t(_mm_cvtsi128_si32(v)); }

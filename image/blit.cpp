@@ -1,4 +1,4 @@
-// Clipped blits, alpha blits, cross-fades, fades to a colour, their scalar blend kernels and the choice of kernel form.
+// Blits, cross-fades and fades to a colour, their scalar kernels and the choice of kernel form.
 #include "image/blit.h"
 
 #include <algorithm>

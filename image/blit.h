@@ -1,4 +1,4 @@
-// Clipped blits, alpha blits, cross-fades and fades to a colour, and the per-row blend kernels behind them.
+// Clipped blits, alpha blits, cross-fades, fades to a colour, and their row blend kernels.
 #pragma once
 
 #include <cstddef>

@@ -43,8 +43,8 @@ inline uint32_t SmearPixel(uint32_t p, uint32_t s, uint32_t a) {
 
 }  // namespace
 
-void RadialSmearReference(uint32_t* pixels, const int32_t* rowOffsets, int width, int height, int cx,
-                          int cy, int step, int a) {
+void RadialSmearReference(uint32_t* pixels, const int32_t* rowOffsets, int width, int height,
+                          int cx, int cy, int step, int a) {
   const uint32_t weight = uint32_t(a) & 0xFF;
   for (const SmearQuadrant& q : SmearQuadrants(width, height, cx, cy, step)) {
     int64_t ya = q.yaStart;

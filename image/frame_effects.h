@@ -7,9 +7,9 @@
 #include "image/image.h"
 
 // Smears the image in place toward (cx, cy): each visited pixel P := (P * a + S * (255 - a)) >> 8
-// on all four bytes (a = the low 8 bits), S being the pixel it is pulled from, step (16.16) the pull
-// per pixel of distance. Rows are found through frameBufferState.rowOffsets for FrameBuffer and
-// from the image's width for any other image. A centre outside the image or a step outside
+// on all four bytes (a = the low 8 bits), S being the pixel it is pulled from, step (16.16) the
+// pull per pixel of distance. Rows are found through frameBufferState.rowOffsets for FrameBuffer
+// and from the image's width for any other image. A centre outside the image or a step outside
 // 0..65535 does nothing, so no read or write can leave the image.
 void RadialSmear(Image image, int cx, int cy, int step, int a);
 
@@ -20,7 +20,7 @@ void InvertFade(Image image, int amount);
 // The smear kernels; both need 0 <= cx < width, 0 <= cy < height, 0 <= step < 65536 and
 // rowOffsets[y] = y * width. The reference walks pixel by pixel; the fast form gives the same bytes
 // with row blends of the given kernels.
-void RadialSmearReference(uint32_t* pixels, const int32_t* rowOffsets, int width, int height, int cx,
-                          int cy, int step, int a);
+void RadialSmearReference(uint32_t* pixels, const int32_t* rowOffsets, int width, int height,
+                          int cx, int cy, int step, int a);
 void RadialSmearFast(uint32_t* pixels, const int32_t* rowOffsets, int width, int height, int cx,
                      int cy, int step, int a, const BlendKernels& kernels);

@@ -63,11 +63,13 @@ TEST_P(BlendFormTest, CrossFadeAndFadeToColourMatchScalarOnRandomFrames) {
   for (int amount : kAmounts) {
     SCOPED_TRACE(amount);
     ExpectSameAsScalar(frame, [&](uint32_t* p) {
-      CrossFade(Image{WIDTH, HEIGHT, p, 0}, Image{WIDTH, HEIGHT, const_cast<uint32_t*>(source.data()), 0},
-                amount);
+      CrossFade(Image{WIDTH, HEIGHT, p, 0},
+                Image{WIDTH, HEIGHT, const_cast<uint32_t*>(source.data()), 0}, amount);
     });
     for (uint32_t colour : {0xFFFFFFFFu, 0x00000000u, 0x80FF4001u}) {
-      ExpectSameAsScalar(frame, [&](uint32_t* p) { FadeToColour(Image{WIDTH, HEIGHT, p, 0}, amount, colour); });
+      ExpectSameAsScalar(frame, [&](uint32_t* p) {
+        FadeToColour(Image{WIDTH, HEIGHT, p, 0}, amount, colour);
+      });
     }
     ExpectSameAsScalar(frame, [&](uint32_t* p) { InvertFade(Image{WIDTH, HEIGHT, p, 0}, amount); });
   }
@@ -98,9 +100,13 @@ TEST_P(BlendFormTest, RowKernelsWriteExactlyTheirPixels) {
   constexpr uint32_t kGuard = 0xDEADBEEF;
   using Run = void (*)(const BlendKernels&, uint32_t*, const uint32_t*, size_t);
   const Run runs[] = {
-      [](const BlendKernels& k, uint32_t* d, const uint32_t* s, size_t n) { k.mixRow(d, s, n, 100); },
+      [](const BlendKernels& k, uint32_t* d, const uint32_t* s, size_t n) {
+        k.mixRow(d, s, n, 100);
+      },
       [](const BlendKernels& k, uint32_t* d, const uint32_t* s, size_t n) { k.alphaRow(d, s, n); },
-      [](const BlendKernels& k, uint32_t* d, const uint32_t*, size_t n) { k.fadeRow(d, n, 200, 0x12345678); },
+      [](const BlendKernels& k, uint32_t* d, const uint32_t*, size_t n) {
+        k.fadeRow(d, n, 200, 0x12345678);
+      },
       [](const BlendKernels& k, uint32_t* d, const uint32_t*, size_t n) { k.invertRow(d, n, 90); },
   };
   for (const Run& run : runs) {
@@ -120,7 +126,9 @@ TEST_P(BlendFormTest, RowKernelsWriteExactlyTheirPixels) {
 
 INSTANTIATE_TEST_SUITE_P(VectorForms, BlendFormTest,
                          ::testing::Values(BLEND_KERNELS_SSE2, BLEND_KERNELS_AVX2),
-                         [](const auto& info) { return info.param == BLEND_KERNELS_SSE2 ? "Sse2" : "Avx2"; });
+                         [](const auto& info) {
+                           return info.param == BLEND_KERNELS_SSE2 ? "Sse2" : "Avx2";
+                         });
 
 // Tests of behaviour, run with the scalar form and with the best form of this processor.
 class BlitTest : public ::testing::TestWithParam<int> {
@@ -142,7 +150,8 @@ TEST_P(BlitTest, AlphaBlitWeighsByTheSourceAlphaAndKeepsTheDestinationAlpha) {
   const Case cases[] = {
       {0x00000000, 0x80FFFFFF, 0x007F7F7F},  // (255 * 128) >> 8 = 127
       {0x11000000, 0xFFFFFFFF, 0x11FEFEFE},  // full alpha darkens 255 to 254
-      {0xAB123456, 0x00FFFFFF, 0xAB113355},  // clear alpha: the destination with full weight, less one
+      {0xAB123456, 0x00FFFFFF,
+       0xAB113355},  // clear alpha: the destination with full weight, less one
       {0x00FF0000, 0x400000FF, 0x00BE003F},  // red (255 * 191) >> 8, blue (255 * 64) >> 8
   };
   for (const Case& c : cases) {
@@ -150,15 +159,17 @@ TEST_P(BlitTest, AlphaBlitWeighsByTheSourceAlphaAndKeepsTheDestinationAlpha) {
     destination.At(0, 0) = c.destination;
     source.At(0, 0) = c.source;
     Blit(destination.image, source.image, 0, 0);
-    EXPECT_EQ(destination.At(0, 0), c.expected) << std::hex << c.source << " over " << c.destination;
+    EXPECT_EQ(destination.At(0, 0), c.expected)
+        << std::hex << c.source << " over " << c.destination;
   }
 }
 
 // Which pixels a clipped blit draws, stated per pixel: inside the destination and inside the
 // placed source.
 TEST_P(BlitTest, OpaqueBlitDrawsExactlyTheClippedRectangle) {
-  const int positions[][2] = {{0, 0},   {3, 2},   {-3, -2}, {-6, 0},  {0, -4},  {16, 9},
-                              {17, 10}, {-7, 3},  {2, -5},  {20, 0},  {0, 12},  {-20, -20},
+  const int positions[][2] = {{0, 0},   {3, 2},       {-3, -2},     {-6, 0},
+                              {0, -4},  {16, 9},      {17, 10},     {-7, 3},
+                              {2, -5},  {20, 0},      {0, 12},      {-20, -20},
                               {14, -1}, {INT_MAX, 0}, {0, INT_MIN}, {INT_MIN, INT_MIN}};
   const int dw = 20, dh = 12, sw = 7, sh = 5;
   Picture source(sw, sh);
@@ -173,8 +184,8 @@ TEST_P(BlitTest, OpaqueBlitDrawsExactlyTheClippedRectangle) {
         int64_t u = int64_t(x) - pos[0], v = int64_t(y) - pos[1];
         bool drawn = u >= 0 && u < sw && v >= 0 && v < sh;
         uint32_t expected = drawn ? source.At(int(u), int(v)) : 0x5A5A5A5Au;
-        ASSERT_EQ(destination.At(x, y), expected) << "at " << x << "," << y << " blit at " << pos[0]
-                                                  << "," << pos[1];
+        ASSERT_EQ(destination.At(x, y), expected)
+            << "at " << x << "," << y << " blit at " << pos[0] << "," << pos[1];
       }
     }
   }
@@ -254,9 +265,9 @@ TEST_P(BlitTest, CrossFadeReadsAmountAsSigned16Bits) {
     int amount;
     int weight;  // -1: unchanged, 255: copy
   };
-  const Case cases[] = {{-1, -1},   {65535, -1},   {-300, -1}, {255, 255}, {300, 255},
-                        {32767, 255}, {0, 0},      {1, 1},     {128, 128}, {254, 254},
-                        {65536 + 77, 77}};
+  const Case cases[] = {{-1, -1},   {65535, -1},  {-300, -1},      {255, 255},
+                        {300, 255}, {32767, 255}, {0, 0},          {1, 1},
+                        {128, 128}, {254, 254},   {65536 + 77, 77}};
   for (const Case& c : cases) {
     std::vector<uint32_t> dest = start, src = sourcePixels;
     CrossFade(Image{8, 8, dest.data(), 0}, Image{8, 8, src.data(), 0}, c.amount);
@@ -326,8 +337,8 @@ TEST_P(BlitTest, NoOperationWritesOutsideItsImage) {
       Blit(small, bigAlpha.image, x, y);
     }
   }
-  const int rects[][6] = {{0, 0, 0, 0, 10, 1},   {0, 0, 0, 0, 1, 8}, {-1, 0, 0, 0, 2, 2},
-                          {8, 6, 0, 0, 2, 2},    {0, 0, 29, 0, 2, 1}, {0, 0, 0, 19, 1, 2},
+  const int rects[][6] = {{0, 0, 0, 0, 10, 1},      {0, 0, 0, 0, 1, 8},      {-1, 0, 0, 0, 2, 2},
+                          {8, 6, 0, 0, 2, 2},       {0, 0, 29, 0, 2, 1},     {0, 0, 0, 19, 1, 2},
                           {INT_MAX, 0, 0, 0, 2, 2}, {0, 0, 0, 0, INT_MAX, 1}};
   for (const auto& r : rects) AlphaBlit(small, bigAlpha.image, r[0], r[1], r[2], r[3], r[4], r[5]);
   CrossFade(small, big.image, 100);
@@ -335,8 +346,9 @@ TEST_P(BlitTest, NoOperationWritesOutsideItsImage) {
   CrossFade(big.image, small, 255);  // the smaller source is refused
   FadeToColour(small, 10, 0xFFFFFFFF);
   InvertFade(small, 100);
-  const int smears[][3] = {{0, 0, 6000},  {8, 6, 6000}, {4, 3, 65535}, {4, 3, 65536}, {9, 3, 6000},
-                           {4, 7, 6000},  {-1, 3, 6000}, {4, -1, 6000}, {4, 3, -6000}, {4, 3, INT_MAX}};
+  const int smears[][3] = {{0, 0, 6000},  {8, 6, 6000},   {4, 3, 65535}, {4, 3, 65536},
+                           {9, 3, 6000},  {4, 7, 6000},   {-1, 3, 6000}, {4, -1, 6000},
+                           {4, 3, -6000}, {4, 3, INT_MAX}};
   for (const auto& s : smears) RadialSmear(small, s[0], s[1], s[2], 0);
   for (int i = 0; i < kGuard; ++i) {
     ASSERT_EQ(block[size_t(i)], kCanary) << "before, word " << i;
@@ -346,7 +358,10 @@ TEST_P(BlitTest, NoOperationWritesOutsideItsImage) {
   EXPECT_EQ(big.pixels, bigAlpha.pixels);  // sources are only read
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, BlitTest, ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_BEST),
-                         [](const auto& info) { return info.param == BLEND_KERNELS_SCALAR ? "Scalar" : "Best"; });
+INSTANTIATE_TEST_SUITE_P(Forms, BlitTest,
+                         ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_BEST),
+                         [](const auto& info) {
+                           return info.param == BLEND_KERNELS_SCALAR ? "Scalar" : "Best";
+                         });
 
 }  // namespace

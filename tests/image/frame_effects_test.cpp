@@ -99,7 +99,8 @@ TEST_P(FrameEffectsTest, SmearCentreRowPullsFromItselfThenFromNinePixelsIn) {
   for (int a : {0, 77, 255}) {
     std::copy(start.begin(), start.end(), FrameBuffer.pixels);
     RadialSmear(FrameBuffer, cx, cy, 6000, a);
-    for (int x = cx; x <= cx + 10; ++x) EXPECT_EQ(Frame(x, cy), Darken(Start(x, cy))) << x << " a " << a;
+    for (int x = cx; x <= cx + 10; ++x)
+      EXPECT_EQ(Frame(x, cy), Darken(Start(x, cy))) << x << " a " << a;
     if (a == 0) {
       EXPECT_EQ(Frame(cx + 100, cy), Darken(Frame(cx + 91, cy)));
       EXPECT_EQ(Frame(cx + 11, cy), Darken(Frame(cx + 10, cy)));
@@ -108,8 +109,9 @@ TEST_P(FrameEffectsTest, SmearCentreRowPullsFromItselfThenFromNinePixelsIn) {
 }
 
 TEST_P(FrameEffectsTest, SmearRefusesCentresOutsideAndStepsOutOfRange) {
-  const int calls[][3] = {{-1, 100, 6000}, {512, 100, 6000}, {100, -1, 6000}, {100, 256, 6000},
-                          {100, 100, 65536}, {100, 100, -1}, {100, 100, INT32_MIN}};
+  const int calls[][3] = {{-1, 100, 6000},      {512, 100, 6000},  {100, -1, 6000},
+                          {100, 256, 6000},     {100, 100, 65536}, {100, 100, -1},
+                          {100, 100, INT32_MIN}};
   for (const auto& c : calls) RadialSmear(FrameBuffer, c[0], c[1], c[2], 0);
   EXPECT_TRUE(std::equal(start.begin(), start.end(), FrameBuffer.pixels));
 }
@@ -137,8 +139,11 @@ TEST_P(FrameEffectsTest, InvertFadeMixesColourWithItsNegativeAndKeepsAlpha) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, FrameEffectsTest, ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_BEST),
-                         [](const auto& info) { return info.param == BLEND_KERNELS_SCALAR ? "Scalar" : "Best"; });
+INSTANTIATE_TEST_SUITE_P(Forms, FrameEffectsTest,
+                         ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_BEST),
+                         [](const auto& info) {
+                           return info.param == BLEND_KERNELS_SCALAR ? "Scalar" : "Best";
+                         });
 
 // The fast smear against the reference on random pictures, with each form of the row kernels.
 class SmearFormTest : public ::testing::TestWithParam<int> {
@@ -146,19 +151,21 @@ class SmearFormTest : public ::testing::TestWithParam<int> {
   void SetUp() override {
     if (BlendKernelsOfLevel(GetParam()).level != GetParam()) GTEST_SKIP() << "form not available";
   }
-  static void ExpectSameAsReference(int width, int height, int cx, int cy, int step, int a, uint32_t seed) {
+  static void ExpectSameAsReference(int width, int height, int cx, int cy, int step, int a,
+                                    uint32_t seed) {
     const std::vector<uint32_t> start = RandomPixels(size_t(width) * size_t(height), seed);
     const std::vector<int32_t> offsets = RowOffsets(width, height);
     std::vector<uint32_t> reference = start, fast = start;
     RadialSmearReference(reference.data(), offsets.data(), width, height, cx, cy, step, a);
-    RadialSmearFast(fast.data(), offsets.data(), width, height, cx, cy, step, a, BlendKernelsOfLevel(GetParam()));
+    RadialSmearFast(fast.data(), offsets.data(), width, height, cx, cy, step, a,
+                    BlendKernelsOfLevel(GetParam()));
     if (width > 1 && height > 1) {
       ASSERT_NE(reference, start);
     }
     for (size_t i = 0; i < start.size(); ++i) {
-      ASSERT_EQ(fast[i], reference[i]) << "pixel " << i % size_t(width) << "," << i / size_t(width) << " size "
-                                       << width << "x" << height << " centre " << cx << "," << cy << " step "
-                                       << step << " a " << a;
+      ASSERT_EQ(fast[i], reference[i])
+          << "pixel " << i % size_t(width) << "," << i / size_t(width) << " size " << width << "x"
+          << height << " centre " << cx << "," << cy << " step " << step << " a " << a;
     }
   }
 };
@@ -187,10 +194,12 @@ TEST_P(SmearFormTest, FastSmearMatchesReferenceOnOtherSizes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RowKernels, SmearFormTest,
-                         ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_SSE2, BLEND_KERNELS_AVX2),
+                         ::testing::Values(BLEND_KERNELS_SCALAR, BLEND_KERNELS_SSE2,
+                                           BLEND_KERNELS_AVX2),
                          [](const auto& info) {
                            return info.param == BLEND_KERNELS_SCALAR ? "Scalar"
-                                  : info.param == BLEND_KERNELS_SSE2 ? "Sse2" : "Avx2";
+                                  : info.param == BLEND_KERNELS_SSE2 ? "Sse2"
+                                                                     : "Avx2";
                          });
 
 }  // namespace
