@@ -1,17 +1,18 @@
 // The show's dispatch table from part numbers and cue tracks to the parts' functions.
 #include "shell/part_dispatch.h"
 
+#include "parts/parts.h"
+
 namespace {
 // Rows are parts 1 to 7: set-up, per frame, then the handlers of tracks 1, 2, 3 and 4.
-// The parts are not built into this program yet, so every entry is empty.
 constexpr PartDispatch SHOW_TABLE = {{
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 1
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 2
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 3
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 4
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 5
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 6
-    {nullptr, nullptr, {nullptr, nullptr, nullptr, nullptr}},  // part 7
+    {Part1Setup, Part1Frame, {Part1CueA, Part1CueA, Part1CueB, Part1CueC}},
+    {Part2Setup, Part2Frame, {Part2CueA, Part2CueB, Part2CueB, Part2CueB}},
+    {Part3Setup, Part3Frame, {nullptr, nullptr, Part3CueA, nullptr}},
+    {Part4Setup, Part4Frame, {nullptr, nullptr, Part4CueA, nullptr}},
+    {Part5Setup, Part5Frame, {Part5CueA, Part5CueB, Part5CueC, Part5CueD}},
+    {Part6Setup, Part6Frame, {Part6CueA, Part6CueB, Part6CueB, Part6CueC}},
+    {Part7Setup, Part7Frame, {nullptr, nullptr, nullptr, nullptr}},
 }};
 
 const PartEntry* Entry(int part) {

@@ -2,6 +2,9 @@
 #include "shell/show.h"
 
 #include "image/image.h"
+#include "parts/parts.h"
+#include "render/render_state.h"
+#include "scene/xml_scene.h"
 #include "shell/data_archive.h"
 #include "shell/fatal.h"
 #include "shell/frame_timer.h"
@@ -35,10 +38,15 @@ int RunShow(const ShowConfig& config) {
     return EXIT_NO_DISPLAY;
   }
   FrameBufferInit();
+  RendererInit();
   FrameBufferClear();
   // Without the archive the files are still found on disk.
   dataArchive.Open("do0z.avi");
+  PartsReset();
+  XmlLoaderReset();
   for (int part = 1; part <= PART_COUNT; ++part) PartSetup(part);
+  EnableCap(CAP_TEXTURE);
+  EnableCap(CAP_RESERVED);
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
   MusicStart(dataArchive.Read("qv2.wav"));
@@ -59,6 +67,7 @@ int RunShow(const ShowConfig& config) {
   }
 
   MusicStop();
+  RendererShutdown();
   FrameBufferRelease();
   DataArchiveReset();
   // The display goes back to the desktop's own state at a normal end as well.
