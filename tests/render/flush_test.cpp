@@ -218,10 +218,12 @@ TEST_F(FlushTest, FlushingTwiceDrawsTwice) {
   EXPECT_EQ(Count(SinkCall::TEXTURED), 2);
 }
 
+using FlushStressTest = RendererFixture;
+
 // Random triangles of every kind through the real rasterizers with a real texture and lightmap:
 // whatever the coordinates, nothing is written outside the frame (the bands stay black, and the
 // sanitizers see every stray write beyond the screen buffer).
-TEST_F(RendererFixture, RandomTrianglesNeverWriteOutsideTheFrame) {
+TEST_F(FlushStressTest, RandomTrianglesNeverWriteOutsideTheFrame) {
   const int tex = AddTexture(0xFF102030u);
   const int light = AddTexture(0x80808080u);
   std::mt19937 rng(2024);
