@@ -3,7 +3,9 @@
 #include <string>
 
 #include "shell/fatal.h"
+#include "shell/benchmark.h"
 #include "shell/options.h"
+#include "shell/recorder.h"
 #include "shell/show.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +23,9 @@ int main(int argc, char** argv) {
     std::printf("qvdemo %s (%s)\n", QV_VERSION, QV_BUILD_TYPE);
     return EXIT_NORMAL;
   }
+
+  if (!options.record.empty()) return RecordShow({options.record, options.fps, options.scale, options.frames});
+  if (options.bench) return RunBenchmark({options.fps, options.frames});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;

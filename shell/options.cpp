@@ -1,9 +1,23 @@
 // The command-line parser: a table of options, each with its help line and what it sets.
 #include "shell/options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// A whole number in [low, high] into out; otherwise an error naming the option.
+bool ParseInt(const char* option, const char* value, int low, int high, int& out, std::string& error) {
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || n < low || n > high) {
+    error = std::string("option '") + option + "' needs a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not '" + value + "'";
+    return false;
+  }
+  out = int(n);
+  return true;
+}
 
 // An option that takes a value writes it through apply; a flag ignores the value.
 struct OptionDef {
@@ -16,6 +30,21 @@ struct OptionDef {
 const OptionDef OPTION_TABLE[] = {
     {"--window", nullptr, "play in a resizable 1024x768 window instead of full screen",
      [](Options& o, const char*, std::string&) { return o.windowed = true; }},
+    {"--record", "FILE", "render the show without a window into FILE: .mp4 and other video files "
+     "(with the music, needs ffmpeg), .y4m, or a folder of PNG frames",
+     [](Options& o, const char* v, std::string& e) {
+       o.record = v;
+       if (o.record.empty()) e = "option '--record' needs a file name";
+       return !o.record.empty();
+     }},
+    {"--bench", nullptr, "render the show as fast as possible and print frame times per part",
+     [](Options& o, const char*, std::string&) { return o.bench = true; }},
+    {"--fps", "N", "frames per second of --record and --bench (default 60)",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--fps", v, 1, 1000, o.fps, e); }},
+    {"--scale", "N", "enlarge recorded frames N times, pixels kept sharp (default 2 for video files)",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--scale", v, 1, 8, o.scale, e); }},
+    {"--frames", "N", "record or benchmark only the first N frames",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--frames", v, 1, 1000000, o.frames, e); }},
     {"--help", nullptr, "show this help and exit",
      [](Options& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version and exit",

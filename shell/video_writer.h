@@ -1,0 +1,73 @@
+// Writers of recorded frames: a video file through ffmpeg, a Y4M stream, or a folder of PNG frames.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// What a record path asks for: ".y4m" is written by the program itself; a path ending in "/", an
+// existing folder or a name without an extension is a folder of numbered PNG frames; anything
+// else is a file that ffmpeg writes in the format its extension names (".mp4", ".mkv", ...).
+enum class VideoFormat { FFMPEG, Y4M, PNG_FOLDER };
+VideoFormat VideoFormatOf(const std::string& path);
+
+struct VideoSpec {
+  int width = 0;   // of the frames handed to WriteFrame
+  int height = 0;
+  int fps = 60;
+  int scale = 1;   // each pixel becomes a scale x scale block (nearest neighbour)
+};
+
+// One open output. Frames are ARGB, width x height, row after row.
+class VideoWriter {
+ public:
+  virtual ~VideoWriter() = default;
+  // False when the frame could not be written; error() says why.
+  virtual bool WriteFrame(const uint32_t* argb) = 0;
+  // Completes the output so that it plays (also after fewer frames than planned); false on failure.
+  virtual bool Finish() = 0;
+  const std::string& error() const { return error_; }
+
+ protected:
+  std::string error_;
+};
+
+// Opens the output for path. music holds the bytes of the show's music file ("qv2.wav"); it is
+// muxed into video files from the first frame on and written beside PNG frames; Y4M carries no
+// sound. Returns null with error set when the output cannot be opened.
+std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& spec,
+                                             std::span<const uint8_t> music, std::string& error);
+
+// Each pixel of the width x height picture as a scale x scale block of dst, which holds
+// width * scale x height * scale pixels.
+void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_t* dst);
+
+// ARGB to 8-bit Y'CbCr 4:4:4, BT.601 studio range (Y' 16-235, Cb and Cr 16-240), the colour space
+// players assume for Y4M and H.264 of this size.
+void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
+
+// The individual writers, for tests.
+std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& spec, std::string& error);
+std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& spec,
+                                                 std::span<const uint8_t> music, std::string& error);
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& spec,
+                                              std::span<const uint8_t> music, std::string& error);
+
+// The name of the PNG file of a frame (from 0) inside the folder: "frame_000123.png".
+std::string PngFrameName(int frame);
+
+// The full path of an executable found on searchPath (a PATH value), or "" when there is none.
+std::string FindProgram(const std::string& name, const std::string& searchPath);
+
+// The argument vector of the ffmpeg run that encodes raw BGRA frames read from standard input,
+// with the music from musicPath (none when empty), into outputPath. H.264 for .mp4, .m4v, .mov and
+// .mkv: 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
+// blurs, and every player plays it), 4:4:4 when the scale is odd; other containers get ffmpeg's
+// own choice of codecs.
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& spec,
+                                         const std::string& musicPath);
+
+// The message for a machine without ffmpeg.
+std::string FfmpegMissingMessage(const std::string& outputPath);

@@ -1,0 +1,47 @@
+// The progress line: bar, counts, show time, rate and time left.
+#include "shell/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+TEST(Progress, LineShowsDoneShareRateAndTimeLeft) {
+  struct Case {
+    int done, total;
+    float clock;
+    double elapsed;
+    int width;
+    const char* expected;
+  } cases[] = {
+      // Half done in 5 s: 100 fps, 5 s to go.
+      {500, 1000, 8.3f, 5.0, 10, "[#####-----]  500/1000 frames    8.3 s of show    100 fps   0:05 left"},
+      // Time left is rounded up: 1 frame at 1000 fps is still "0:01", not done.
+      {999, 1000, 16.6f, 0.999, 4, "[###-]  999/1000 frames   16.6 s of show   1000 fps   0:01 left"},
+      // Minutes and seconds: 7000 frames to go at 50 fps = 140 s.
+      {200, 7200, 3.3f, 4.0, 4, "[----]  200/7200 frames    3.3 s of show     50 fps   2:20 left"},
+      {1000, 1000, 120.0f, 2.0, 4, "[####] 1000/1000 frames  120.0 s of show    500 fps   0:00 left"},
+      // Nothing measured yet: no rate, no guess.
+      {0, 1000, 0.0f, 0.0, 4, "[----]    0/1000 frames    0.0 s of show"},
+      // More frames than announced (a show that ran longer) never overflows the bar.
+      {12, 10, 1.0f, 1.0, 4, "[####] 10/10 frames    1.0 s of show     10 fps   0:00 left"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatProgress(c.done, c.total, c.clock, c.elapsed, c.width), c.expected);
+  }
+}
+
+TEST(Progress, LogsGetOneLinePerTenthAndAFinalLine) {
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  ProgressBar bar;
+  bar.Start(100, log);
+  ASSERT_FALSE(bar.terminal);
+  for (int frame = 1; frame <= 100; ++frame) bar.Update(frame, frame / 60.0f);
+  bar.Finish(100, 100 / 60.0f);
+  std::rewind(log);
+  int lines = 0;
+  for (int c; (c = std::fgetc(log)) != EOF;) lines += c == '\n';
+  std::fclose(log);
+  // Tenths 0 (frames 1-9) to 10 (frame 100), then the final state.
+  EXPECT_EQ(lines, 12);
+}
