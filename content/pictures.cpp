@@ -83,7 +83,7 @@ Picture SkyEnvironment() {
 
 Picture SunsetEnvironment() {
   return EnvironmentMap([](Vec3 d) {
-    Colour c = Sky(d, {1.0, 0.55, 0.35, 1}, {0.25, 0.05, 0.35, 1}, {0.1, 0.05, 0.2, 1}, {0.9, 0.2, 0.7, 1}, 23);
+    Colour c = Sky(d, {1.0, 0.55, 0.35, 1}, {0.3, 0.08, 0.45, 1}, {0.06, 0.03, 0.12, 1}, {0.3, 0.06, 0.25, 1}, 23);
     // A glowing grid on the floor.
     if (d.y < 0) {
       const double t = -1.0 / std::min(d.y, -0.02);
