@@ -17,6 +17,7 @@ struct MotionKey {
 struct MotionChannel {
   MotionKey* first = nullptr;
   int32_t count = 0;
+  MotionKey* last = nullptr;  // tail of the list, so appending never walks it
 };
 
 // Owns its keys.
@@ -34,3 +35,9 @@ struct Motion {
   MotionKey* AddAlphaKey();
   MotionKey* AddFovKey();
 };
+
+// Segment evaluation between keys a and b at time t (frames); each writes three floats to out.
+void EvaluateLinear(float t, const MotionKey* a, const MotionKey* b, float out[3]);
+void EvaluateTcb(float t, const MotionKey* a, const MotionKey* b, float out[3]);
+// Cubic Hermite weights: h[0] of a's value, h[1] of b's value, h[2] of a's tangent, h[3] of b's.
+void HermiteBasis(float s, float h[4]);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "mesh/mesh.h"
 #include "scene/motion.h"
@@ -50,6 +51,9 @@ struct Scene {
   float frameDelta = 0;
   SceneTexture textures[MAX_SCENE_TEXTURES];
   int32_t textureCount = 0;
+  // Entries made by the scene loader for meshes with a lightmap; each mesh's lightmap refers to
+  // one of these ids, so they live (and never move) as long as the scene.
+  std::vector<std::unique_ptr<SceneTexture>> lightmapTextures;
 
   Scene();
   ~Scene();

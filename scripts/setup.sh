@@ -8,9 +8,10 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
 )
 # Extra tools for the test suite: a virtual X server and a key sender for the window tests,
-# an independent LWO2 reader, and ffmpeg for video capture.
+# an independent LWO2 reader, ffmpeg for video capture, and python3 to send a window its close
+# request.
 if [[ "${1:-}" == "--test" ]]; then
-  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg)
+  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3)
 fi
 
 missing=()

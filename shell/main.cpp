@@ -1,7 +1,28 @@
-// Program entry: brings the show up, runs it, and shuts it down.
+// Program entry: reads the command line, then brings the show up, runs it and shuts it down.
 #include <cstdio>
+#include <string>
 
-int main() {
-  std::puts("qvdemo: the shell is not built yet");
-  return 0;
+#include "shell/fatal.h"
+#include "shell/options.h"
+#include "shell/show.h"
+
+int main(int argc, char** argv) {
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "qvdemo: %s\n%s", error.c_str(), UsageText().c_str());
+    return EXIT_USAGE;
+  }
+  if (options.help) {
+    std::fputs(UsageText().c_str(), stdout);
+    return EXIT_NORMAL;
+  }
+  if (options.version) {
+    std::printf("qvdemo %s (%s)\n", QV_VERSION, QV_BUILD_TYPE);
+    return EXIT_NORMAL;
+  }
+
+  ShowConfig config;
+  config.presenterOptions.windowed = options.windowed;
+  return RunShow(config);
 }

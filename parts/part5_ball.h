@@ -1,0 +1,31 @@
+// Part 5, the ball: a morphing ball whose camera jumps ahead on every cue, with flashes, inversions
+// and a jittering smear, and the greetings over its first ten seconds.
+#pragma once
+
+#include "image/image.h"
+#include "scene/scene.h"
+
+struct Part5State {
+  Scene scene;       // "ball.xml"
+  Image background;  // "bk6.png"
+  Image greetings;   // "greets.png"
+  float clock = 0.0f;
+  int jumpOn = 0;        // a cue arrived; the camera jumps on the next frame
+  float flashT = 3.5f;   // seconds since the last flash cue
+  float invertT = 3.7f;  // seconds since the last inversion cue
+  float smearT = 33.2f;  // seconds since the last smear cue
+
+  Part5State() = default;
+  Part5State(const Part5State&) = delete;
+  Part5State& operator=(const Part5State&) = delete;
+  ~Part5State();
+};
+extern Part5State part5;
+
+void Part5Setup();
+void Part5Frame();
+void Part5CueA();
+void Part5CueB();
+void Part5CueC();
+void Part5CueD();
+void Part5Reset();

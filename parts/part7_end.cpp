@@ -1,0 +1,20 @@
+// Part 7, the end picture.
+#include "parts/part7_end.h"
+
+#include <memory>
+
+#include "image/blit.h"
+#include "parts/part_common.h"
+
+Part7State part7;
+
+Part7State::~Part7State() { ImageFree(picture); }
+
+void Part7Reset() {
+  std::destroy_at(&part7);
+  std::construct_at(&part7);
+}
+
+void Part7Setup() { part7.picture = LoadShowImage("chopped.png"); }
+
+void Part7Frame() { Blit(FrameBuffer, part7.picture, 0, 0); }

@@ -1,0 +1,89 @@
+// The random generator, timer arithmetic and file loading shared by the seven parts.
+#include "parts/part_common.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "render/render_state.h"
+#include "scene/png_texture.h"
+#include "scene/xml_scene.h"
+#include "shell/data_archive.h"
+#include "shell/fatal.h"
+#include "shell/frame_timer.h"
+
+PartRandomState partRandom;
+
+int PartRandom() {
+  partRandom.state = partRandom.state * 214013u + 2531011u;
+  return int((partRandom.state >> 16) & 0x7FFF);
+}
+
+void PartRandomReset() { partRandom = PartRandomState{}; }
+
+float FrameStep() { return frameTimer.timeStep; }
+
+int TruncToInt(double value) {
+  if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
+  if (!(value < 2147483648.0)) return INT32_MAX;
+  return int(value);
+}
+
+namespace {
+
+[[noreturn]] void FatalFile(const char* name, const char* what) {
+  std::string text = std::string(name) + ": " + what;
+  ShowMessageBox(text.c_str(), "qvdemo");
+  ExitProgram(EXIT_FATAL_DATA);
+}
+
+MemChunk ReadShowFile(const char* name) {
+  MemChunk chunk = dataArchive.Read(name);
+  if (chunk.size == 0) FatalFile(name, "the file of the show is missing or empty");
+  return chunk;
+}
+
+}  // namespace
+
+Image LoadShowImage(const char* name) {
+  Image image = DecodePng(ReadShowFile(name));
+  if (image.pixels == nullptr || image.width <= 0 || image.height <= 0) {
+    FatalFile(name, "the picture could not be decoded");
+  }
+  return image;
+}
+
+void LoadShowTexture(SceneTexture& texture, const char* name) {
+  texture.LoadPngTexture(ReadShowFile(name));
+  if (texture.id < 0 || texture.id >= render.textures.count ||
+      render.textures.slots[texture.id].image.pixels == nullptr) {
+    FatalFile(name, "the texture could not be decoded or registered");
+  }
+}
+
+SceneTexture& AppendShowTexture(Scene& scene, const char* name) {
+  if (scene.textureCount >= MAX_SCENE_TEXTURES) FatalFile(name, "too many textures in one scene");
+  SceneTexture& texture = scene.textures[scene.textureCount++];
+  LoadShowTexture(texture, name);
+  return texture;
+}
+
+void LoadShowScene(Scene& scene, const char* name, int minMeshes) {
+  LoadScene(scene, ReadShowFile(name), 0.0f);
+  if (scene.meshCount < minMeshes || scene.objects == nullptr) {
+    char text[96];
+    std::snprintf(text, sizeof text, "the scene needs at least %d mesh%s and one object", minMeshes,
+                  minMeshes == 1 ? "" : "es");
+    FatalFile(name, text);
+  }
+}
+
+void FinishSceneRecipe(Scene& scene) {
+  scene.meshes->surfaceTexture[0] = &scene.textures[0].id;
+  SetRenderParam(PARAM_BLEND_MODE, 4);
+  scene.time = 0;
+  scene.objects->localTime = 0;
+  scene.meshes->envMap = 1;
+}
+
+float MorphFactor(float clock) { return float(std::sin(double(clock)) * 0.5 + 1.0); }

@@ -1,0 +1,61 @@
+// Sutherland-Hodgman clipping of one polygon against the five view planes.
+#include "render/clip.h"
+
+#include <cmath>
+
+void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float focalLength,
+                     float nearThreshold) {
+  const int halfW = viewWidth / 2;
+  const int halfH = viewHeight / 2;
+  // Narrowed by 0.0001 radians so that clipped corners pass the dispatch's strict screen test.
+  const float a = float(std::atan2(double(halfW), double(focalLength)) - 0.0001);
+  const float b = float(std::atan2(double(halfH), double(focalLength)) - 0.0001);
+  const float cosA = float(std::cos(double(a))), sinA = float(std::sin(double(a)));
+  const float cosB = float(std::cos(double(b))), sinB = float(std::sin(double(b)));
+  planes[0] = ClipPlane{cosA, 0, sinA, 0};
+  planes[1] = ClipPlane{-cosA, 0, sinA, 0};
+  planes[2] = ClipPlane{0, cosB, sinB, 0};
+  planes[3] = ClipPlane{0, -cosB, sinB, 0};
+  planes[4] = ClipPlane{0, 0, 1, nearThreshold};
+}
+
+float PlaneDistance(const ClipPlane& plane, const RenderVertex& v) {
+  return plane.nz * v.z + plane.ny * v.y + plane.nx * v.x;
+}
+
+// The crossing of the edge from a toward b at parameter t: only the interpolated fields are set.
+static void Crossing(const RenderVertex& a, const RenderVertex& b, float t, RenderVertex& out) {
+  out = RenderVertex{};
+  out.x = a.x + t * (b.x - a.x);
+  out.y = a.y + t * (b.y - a.y);
+  out.z = a.z + t * (b.z - a.z);
+  out.u = a.u + t * (b.u - a.u);
+  out.v = a.v + t * (b.v - a.v);
+  out.lu = a.lu + t * (b.lu - a.lu);
+  out.lv = a.lv + t * (b.lv - a.lv);
+}
+
+void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* out, int& outCount,
+                 int outCapacity) {
+  const float threshold = plane.threshold;
+  for (int i = 0; i < inCount; ++i) in[i].clipDist = PlaneDistance(plane, in[i]);
+  int m = 0;
+  for (int i = 0; i < inCount; ++i) {
+    const bool closing = i == inCount - 1;
+    const int j = closing ? 0 : i + 1;
+    const float di = in[i].clipDist;
+    const float dj = in[j].clipDist;
+    if (di >= threshold && m < outCapacity) out[m++] = in[i];
+    if ((di - threshold >= 0) != (dj - threshold >= 0) && m < outCapacity) {
+      // The closing edge is interpolated from corner 0 toward corner n-1.
+      if (closing) {
+        const float t = (dj - threshold) / (dj - di);
+        Crossing(in[0], in[i], t, out[m++]);
+      } else {
+        const float t = (di - threshold) / (di - dj);
+        Crossing(in[i], in[j], t, out[m++]);
+      }
+    }
+  }
+  outCount = m;
+}

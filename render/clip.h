@@ -1,0 +1,24 @@
+// Sutherland-Hodgman clipping of one polygon against the five view planes.
+#pragma once
+
+#include "render/render_state.h"
+#include "render/render_vertex.h"
+
+// Room for any polygon the five passes can make. A convex polygon gains at most one corner per
+// plane (3 + 5 = 8), but corners made of NaN, infinities or rounding can make a polygon that is
+// not convex, and such a pass can output up to 1.5 times its input: 3, 4, 6, 9, 13, 19.
+constexpr int CLIP_MAX_CORNERS = 20;
+
+// Fills the five planes (0 left, 1 right, 2 top, 3 bottom, 4 near) for a view of the given size in
+// pixels; the side planes pass through the eye, a hair inside the view.
+void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float focalLength,
+                     float nearThreshold);
+
+// nz*z + ny*y + nx*x, summed in that order.
+float PlaneDistance(const ClipPlane& plane, const RenderVertex& v);
+
+// Clips the polygon in[0..inCount) against one plane into out, keeping the corner order. Writes
+// clipDist of every input corner. out must have room for outCapacity corners; corners beyond it
+// are dropped (CLIP_MAX_CORNERS is never exceeded by the five passes).
+void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* out, int& outCount,
+                 int outCapacity = CLIP_MAX_CORNERS);

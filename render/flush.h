@@ -1,0 +1,52 @@
+// The frame flush: projection, back-face and screen culling, depth keys and the far-to-near sort.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "render/render_vertex.h"
+
+constexpr float DEPTH_BIAS = 500.0f;
+constexpr float DEPTH_SCALE = 65.0f;
+constexpr float DEPTH_ONE_THIRD = 0.33333334f;  // 1/3 in single precision: sum of depths to mean
+
+// One triangle that survived the flush's tests; always moved as a whole record.
+struct SortEntry {
+  uint16_t depthKey = 0;  // larger = farther
+  int32_t triangle = 0;   // index in the triangle list
+  int32_t texture = -1;   // the triangle's texture id, or -1 when CAP_TEXTURE was off
+  int32_t wireframe = 0;
+};
+
+// The flush's survivors. entries and the sort's two scratch arrays hold MAX_TRIANGLES records each
+// and are allocated once (RendererInit, or the first DepthSort), never per flush.
+struct SortList {
+  std::unique_ptr<SortEntry[]> entries;
+  std::unique_ptr<SortEntry[]> setBits;
+  std::unique_ptr<SortEntry[]> clearBits;
+  int count = 0;
+};
+
+extern SortList sortList;
+
+void SortListInit();   // allocates the entries and the scratch arrays; count 0
+void SortListReset();  // frees them: back to the initial value
+
+// Projects, culls and sorts the triangle list into the sort list, then draws it far to near. Does
+// not empty the triangle list: flushing twice draws the batch twice.
+void FlushFrame();
+
+// 1 when the corners run counter-clockwise on screen (rows downward): cull. Zero area is kept.
+int IsBackFacing(const RenderTriangle& triangle);
+
+// The 16-bit depth key of three corner depths: low 16 bits of
+// trunc(((z2 + z1 + z0) * 1/3 + DEPTH_BIAS) * DEPTH_SCALE).
+uint16_t DepthKey(float z0, float z1, float z2);
+
+// Float to int32 toward zero as the x86 conversion does it: NaN and values outside the int32
+// range give INT32_MIN (0x80000000) instead of undefined behaviour.
+int32_t TruncToInt32(float f);
+
+// Stable sort of list.count entries into descending depth-key order (far first); equal keys keep
+// their order. LSD binary radix, sixteen passes, set bits first.
+void DepthSort(SortList& list);

@@ -1,0 +1,52 @@
+// The modelview matrix, its helpers, and the point transform that vertex submission applies.
+#pragma once
+
+#include "render/render_vertex.h"
+
+// Degrees to radians with 3.14 for pi: a full turn is 6.28 radians, a little short of 2 pi. The
+// motion of every object depends on this value, so it stays.
+constexpr double DEG_TO_RAD = 3.14 / 180.0;
+
+// 16 floats, row-major (element r, c at 4r + c); points are row vectors, p' = p x M, so the
+// translation sits in elements 12, 13 and 14.
+struct Matrix4 {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+  float& operator[](int i) { return m[i]; }
+  float operator[](int i) const { return m[i]; }
+};
+
+// The renderer's matrices: the current transform and the scratch matrices of the last calls.
+struct MatrixState {
+  Matrix4 modelview;
+  Matrix4 translationScratch;  // the last translation built by Translate
+  Matrix4 rotationX;           // the three rotations built by the last Rotate
+  Matrix4 rotationY;
+  Matrix4 rotationZ;
+};
+
+extern MatrixState matrices;
+
+void MatrixReset();
+
+// Each helper writes all 16 elements of m. Translations and the rotations about y and z follow the
+// mirrored convention of the geometry stage (y and z of a translation negated).
+void MatIdentity(Matrix4& m);
+void MatTranslation(Matrix4& m, float x, float y, float z);
+void MatRotationX(Matrix4& m, float degrees);
+void MatRotationY(Matrix4& m, float degrees);
+void MatRotationZ(Matrix4& m, float degrees);
+// a := a x b; b may be a itself.
+void MatMultiply(Matrix4& a, const Matrix4& b);
+
+// The modelview calls: each appends its matrix on the right of the modelview.
+void LoadIdentity();
+void Translate(float x, float y, float z);
+void Rotate(float ax, float ay, float az);  // about z, then y, then x
+
+// (x, y, z, 1) x m into the position fields of v.
+void TransformPosition(const Matrix4& m, RenderVertex& v, float x, float y, float z);
+// (x, y, z, 1) x m into the normal fields of v: the full transform, translation included.
+void TransformNormal(const Matrix4& m, RenderVertex& v, float x, float y, float z);
+// Scales the normal fields of v by 1 / their length.
+void NormalizeNormal(RenderVertex& v);

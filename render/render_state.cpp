@@ -1,0 +1,101 @@
+// The renderer's global state: capabilities, parameters, bindings, texture registry, start-up.
+#include "render/render_state.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "render/clip.h"
+#include "render/flush.h"
+#include "render/matrix.h"
+#include "render/triangle_list.h"
+
+RenderState render;
+// The sort list's storage lives with the renderer's start-up, so that code which only registers
+// textures or submits triangles does not pull in the raster stage.
+SortList sortList;
+
+void SortListInit() {
+  sortList.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  sortList.setBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  sortList.clearBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  sortList.count = 0;
+}
+
+void SortListReset() { sortList = SortList{}; }
+
+void RendererInit() {
+  TriangleListInit();
+  SortListInit();
+  render.focalLength = 256.0f;
+  render.centerX = 256;
+  render.centerY = 128;
+  render.scaleX = 1.0f;
+  render.scaleY = 1.0f;
+  BuildClipPlanes(render.clipPlanes, 511, 255, 256.0f, -10.0f);
+  render.renderTarget = FrameBuffer;
+}
+
+// Frees everything the renderer owns and puts every renderer record back to its initial value.
+void RendererShutdown() {
+  TriangleListReset();
+  for (int i = 0; i < render.textures.count; ++i) ImageFree(render.textures.slots[i].image);
+  SortListReset();
+  MatrixReset();
+  render = RenderState{};
+}
+
+static int* CapFlag(int code) {
+  switch (code) {
+    case CAP_TEXTURE: return &render.capTexture;
+    case CAP_RESERVED: return &render.capReserved;
+    case CAP_ENV_MAP: return &render.capEnvMap;
+    case CAP_ENV_MAP_LIGHTMAP: return &render.capEnvMapLightmap;
+    case CAP_WIREFRAME: return &render.capWireframe;
+    default: return nullptr;
+  }
+}
+
+void EnableCap(int code) {
+  if (int* flag = CapFlag(code)) *flag = 1;
+}
+
+void DisableCap(int code) {
+  if (int* flag = CapFlag(code)) *flag = 0;
+}
+
+void SetRenderParam(int code, int value) {
+  if (code == PARAM_LIGHTMAP_BLEND) {
+    render.lightmapBlend = value;
+  } else {
+    render.blendMode = value;
+  }
+}
+
+// Ids are stored unchecked; submission and dispatch treat ids the registry never handed out as
+// "no texture".
+void BindTexture(int id) { render.currentTexture = id; }
+void BindLightmap(int id) { render.currentLightmap = id; }
+
+// The registry copies the pixels. A 256th texture is refused with id -1 (drawn as no texture).
+int CreateTexture(unsigned width, unsigned height, int /*bytesPerPixel*/, const uint32_t* pixels) {
+  TextureRegistry& registry = render.textures;
+  if (registry.count >= MAX_TEXTURES) {
+    std::fprintf(stderr, "CreateTexture: the texture registry is full (%d textures), refused\n",
+                 MAX_TEXTURES);
+    return -1;
+  }
+  Image image;
+  if (width > 0 && height > 0 && width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu) {
+    image = ImageCreate(int(width), int(height));
+  }
+  if (image.pixels != nullptr && pixels != nullptr) {
+    std::memcpy(image.pixels, pixels, sizeof(uint32_t) * size_t(width) * size_t(height));
+  }
+  registry.slots[registry.count].image = image;
+  return registry.count++;
+}
+
+void BeginFrame() {
+  triangleList.count = 0;
+  sortList.count = 0;
+}

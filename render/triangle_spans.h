@@ -1,0 +1,179 @@
+// The span loop of both triangle fills, written once over its write rule and its lightmap rule.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "image/image.h"
+#include "render/combine.h"
+#include "render/edge.h"
+#include "render/fixed16.h"
+
+// Texture and lightmap steps per pixel along a row, 16.16, constant over a triangle.
+struct SpanGradients {
+  Fixed16 dudx = 0, dvdx = 0, dludx = 0, dlvdx = 0;
+};
+
+// Write rules: how the shaded texel s reaches the frame pixel d; Put4 does four adjacent pixels.
+struct StoreWrite {
+  static void Put(uint32_t& d, uint32_t s) { d = s; }
+  static void Put4(uint32_t* d, __m128i s4) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s4); }
+};
+template <int Mode, bool Reference>
+struct CombineWrite {
+  static void Put(uint32_t& d, uint32_t s) {
+    d = Reference ? CombineScalar<Mode>(d, s) : CombineSse2<Mode>(d, s);
+  }
+  static void Put4(uint32_t* d, __m128i s4) {
+    __m128i* p = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(p, CombineSse2Quad<Mode>(_mm_loadu_si128(p), s4));
+  }
+};
+
+// Lightmap rules: how the lumel l shades the texel t before it is written.
+struct NoLightmap {
+  static constexpr bool USED = false;
+  static uint32_t Apply(uint32_t t, uint32_t) { return t; }
+  static __m128i Apply4(__m128i t4, __m128i) { return t4; }
+};
+template <int Mode, bool Reference>
+struct LightmapCombine {
+  static constexpr bool USED = true;
+  static uint32_t Apply(uint32_t t, uint32_t l) {
+    return Reference ? CombineScalar<Mode>(t, l) : CombineSse2<Mode>(t, l);
+  }
+  static __m128i Apply4(__m128i t4, __m128i l4) { return CombineSse2Quad<Mode>(t4, l4); }
+};
+
+// Texel indices of four positions (u, v) at once, as TexelIndex computes them.
+inline __m128i TexelIndex4(__m128i u4, __m128i v4) {
+  const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_srai_epi32(v4, 16), 8), _mm_srai_epi32(u4, 16));
+  return _mm_and_si128(sum, _mm_set1_epi32(0xFFFF));
+}
+
+// Four texels fetched at four indices; the indices leave the register two at a time.
+inline __m128i Gather4(const uint32_t* texels, __m128i index4) {
+  const uint64_t i01 = static_cast<uint64_t>(_mm_cvtsi128_si64(index4));
+  const uint64_t i23 = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(index4, index4)));
+  const __m128i t0 = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i01)]));
+  const __m128i t1 = _mm_cvtsi32_si128(static_cast<int>(texels[i01 >> 32]));
+  const __m128i t2 = _mm_cvtsi32_si128(static_cast<int>(texels[static_cast<uint32_t>(i23)]));
+  const __m128i t3 = _mm_cvtsi32_si128(static_cast<int>(texels[i23 >> 32]));
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(t0, t1), _mm_unpacklo_epi32(t2, t3));
+}
+
+// Four lanes start, start + step, start + 2 step, start + 3 step (wrapping like the scalar adds).
+inline __m128i Ramp4(Fixed16 start, Fixed16 step) {
+  const __m128i s = _mm_set1_epi32(step);
+  const __m128i s2 = _mm_add_epi32(s, s);
+  return _mm_add_epi32(_mm_set1_epi32(start),
+                       _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_setzero_si128(), s),
+                                          _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s))));
+}
+
+// One row: count pixels from p, texture position (u, v) and lightmap position (lu, lv) at the first.
+// The plain form walks pixel by pixel; the SSE2 form computes four positions and addresses at once
+// and writes four pixels per step, leaving the last few to the plain loop.
+template <class Write, class Light, bool Vector>
+inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
+                    SpanGradients g, const uint32_t* texels, const uint32_t* lumels) {
+  if constexpr (Vector) {
+    if (count >= 4) {
+      __m128i u4 = Ramp4(u, g.dudx), v4 = Ramp4(v, g.dvdx);
+      __m128i lu4 = Ramp4(lu, g.dludx), lv4 = Ramp4(lv, g.dlvdx);
+      const __m128i du4 = _mm_slli_epi32(_mm_set1_epi32(g.dudx), 2);
+      const __m128i dv4 = _mm_slli_epi32(_mm_set1_epi32(g.dvdx), 2);
+      const __m128i dlu4 = _mm_slli_epi32(_mm_set1_epi32(g.dludx), 2);
+      const __m128i dlv4 = _mm_slli_epi32(_mm_set1_epi32(g.dlvdx), 2);
+      for (; count >= 8; count -= 8, p += 8) {
+        // two independent groups of four per step, so address work and fetches overlap
+        const __m128i u4b = _mm_add_epi32(u4, du4), v4b = _mm_add_epi32(v4, dv4);
+        __m128i s4 = Gather4(texels, TexelIndex4(u4, v4));
+        __m128i s4b = Gather4(texels, TexelIndex4(u4b, v4b));
+        if constexpr (Light::USED) {
+          const __m128i lu4b = _mm_add_epi32(lu4, dlu4), lv4b = _mm_add_epi32(lv4, dlv4);
+          s4 = Light::Apply4(s4, Gather4(lumels, TexelIndex4(lu4, lv4)));
+          s4b = Light::Apply4(s4b, Gather4(lumels, TexelIndex4(lu4b, lv4b)));
+          lu4 = _mm_add_epi32(lu4b, dlu4);
+          lv4 = _mm_add_epi32(lv4b, dlv4);
+        }
+        Write::Put4(p, s4);
+        Write::Put4(p + 4, s4b);
+        u4 = _mm_add_epi32(u4b, du4);
+        v4 = _mm_add_epi32(v4b, dv4);
+      }
+      for (; count >= 4; count -= 4, p += 4) {
+        __m128i s4 = Gather4(texels, TexelIndex4(u4, v4));
+        if constexpr (Light::USED) {
+          s4 = Light::Apply4(s4, Gather4(lumels, TexelIndex4(lu4, lv4)));
+          lu4 = _mm_add_epi32(lu4, dlu4);
+          lv4 = _mm_add_epi32(lv4, dlv4);
+        }
+        Write::Put4(p, s4);
+        u4 = _mm_add_epi32(u4, du4);
+        v4 = _mm_add_epi32(v4, dv4);
+      }
+      u = _mm_cvtsi128_si32(u4);
+      v = _mm_cvtsi128_si32(v4);
+      lu = _mm_cvtsi128_si32(lu4);
+      lv = _mm_cvtsi128_si32(lv4);
+    }
+  }
+  for (uint32_t* const stop = p + count; p < stop; ++p) {
+    uint32_t s = texels[TexelIndex(u, v)];
+    if constexpr (Light::USED) {
+      s = Light::Apply(s, lumels[TexelIndex(lu, lv)]);
+      lu = AddWrap(lu, g.dludx);
+      lv = AddWrap(lv, g.dlvdx);
+    }
+    Write::Put(*p, s);
+    u = AddWrap(u, g.dudx);
+    v = AddWrap(v, g.dvdx);
+  }
+}
+
+// Fills rowCount rows from firstRow between two edges. Each row covers columns ceil(xL) to
+// ceil(xR) - 1 and starts with the left edge's texture position as it is (no horizontal pre-step);
+// the edges then step by trunc(value + step). texels (and lumels) are 65536 pixels, pitch 256.
+template <class Write, class Light, bool Vector>
+void DrawSpans(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
+               const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels) {
+  Fixed16 xL = FloatToFixed16(left.x);
+  Fixed16 xR = FloatToFixed16(right.x);
+  Fixed16 uL = FloatToFixed16(left.u);
+  Fixed16 vL = FloatToFixed16(left.v);
+  Fixed16 luL = FloatToFixed16(left.lu);
+  Fixed16 lvL = FloatToFixed16(left.lv);
+  const int64_t size = static_cast<int64_t>(target.width) * target.height;
+  int64_t rowOffset = static_cast<int64_t>(firstRow) * target.width;
+
+  for (int row = 0; row < rowCount; ++row, rowOffset += target.width) {
+    const int32_t xs = CeilFixed16(xL);
+    const int32_t n = CeilFixed16(xR) - xs;
+    if (n >= 1) {
+      // A sliver whose rows round beyond its corners can reach outside the target: the part of a
+      // span outside the pixel array is skipped, every pixel inside is written as it would be.
+      const int64_t begin = rowOffset + xs;
+      const int64_t end = begin + n < size ? begin + n : size;
+      const int64_t skip = begin < 0 ? -begin : 0;
+      if (begin + skip < end) {
+        const uint32_t k = static_cast<uint32_t>(skip);
+        Fixed16 u = AddWrap(uL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dudx)));
+        Fixed16 v = AddWrap(vL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dvdx)));
+        Fixed16 lu = AddWrap(luL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dludx)));
+        Fixed16 lv = AddWrap(lvL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dlvdx)));
+        FillRow<Write, Light, Vector>(target.pixels + (begin + skip), end - (begin + skip), u, v, lu, lv,
+                                      g, texels, lumels);
+      }
+    }
+    xL = StepFixed16(xL, left.dx);
+    xR = StepFixed16(xR, right.dx);
+    uL = StepFixed16(uL, left.du);
+    vL = StepFixed16(vL, left.dv);
+    if constexpr (Light::USED) {
+      luL = StepFixed16(luL, left.dlu);
+      lvL = StepFixed16(lvL, left.dlv);
+    }
+  }
+}

@@ -1,0 +1,135 @@
+// Music playback: the show's track played once from its bytes in memory, started paused.
+#include "shell/music.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+
+namespace {
+
+struct MusicState {
+  MemChunk chunk;               // the track's bytes, read by the mixer until MusicStop
+  Mix_Music* stream = nullptr;  // the decoder over chunk.data
+  int channel = 0;              // 1 while started, -1 after a failed start, 0 before any start
+  bool audioOpen = false;       // the audio subsystem and the mixer's device are open
+  bool audioEnabled = true;
+};
+MusicState music;
+
+constexpr int MIX_RATE = 44100;
+constexpr int MIX_BUFFER_FRAMES = 1024;
+
+// Stands in for the mixer's own music playback while the track is being started: the device is
+// already running, and this keeps it silent until the track is safely paused.
+void SDLCALL HoldMusic(void*, Uint8*, int) {}
+
+bool OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "No audio (%s): the show runs silent\n", SDL_GetError());
+    return false;
+  }
+  if (Mix_OpenAudio(MIX_RATE, MIX_DEFAULT_FORMAT, 2, MIX_BUFFER_FRAMES) != 0) {
+    std::fprintf(stderr, "No audio device (%s): the show runs silent\n", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  music.audioOpen = true;
+  return true;
+}
+
+void CloseAudio() {
+  if (!music.audioOpen) return;
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  music.audioOpen = false;
+}
+
+void FailStart() {
+  std::printf("Error in music!\n");
+  std::printf("%s\n", Mix_GetError());
+  std::fflush(stdout);
+  if (music.stream != nullptr) Mix_FreeMusic(music.stream);
+  music.stream = nullptr;
+  CloseAudio();
+  music.channel = -1;
+}
+
+}  // namespace
+
+int MusicStart(MemChunk chunk) {
+  if (chunk.size == 0 || chunk.data == nullptr) return 0;
+  MusicStop();
+  music.chunk = std::move(chunk);
+  if (!music.audioEnabled || !OpenAudio()) return 1;
+
+  SDL_RWops* source = SDL_RWFromConstMem(music.chunk.data.get(), music.chunk.size);
+  music.stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+  if (music.stream == nullptr) {
+    FailStart();
+    return 1;
+  }
+  Mix_HookMusic(HoldMusic, nullptr);
+  // A loop count of 1 plays the track once.
+  if (Mix_PlayMusic(music.stream, 1) != 0) {
+    Mix_HookMusic(nullptr, nullptr);
+    FailStart();
+    return 1;
+  }
+  Mix_PauseMusic();
+  Mix_HookMusic(nullptr, nullptr);
+  music.channel = 1;
+  return 1;
+}
+
+void MusicPlay() {
+  if (music.channel == 1) Mix_ResumeMusic();
+}
+
+void MusicStop() {
+  if (music.stream != nullptr) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(music.stream);
+    music.stream = nullptr;
+  }
+  CloseAudio();
+  music.chunk = MemChunk{};
+}
+
+int MusicSeek(double seconds) {
+  if (music.channel != 1) return -1;
+  return Mix_SetMusicPosition(seconds) == 0 ? 0 : -1;
+}
+
+void MusicSetAudioEnabled(bool enabled) { music.audioEnabled = enabled; }
+
+const char* MusicErrorText(int code) {
+  static constexpr const char* TEXTS[] = {
+      "No errors",
+      "Cannot call this command after FSOUND_Init.  Call FSOUND_Close first.",
+      "This command failed because FSOUND_Init was not called",
+      "Error initializing output device.",
+      "The output device is already in use and cannot be reused.",
+      "Playing the sound failed.",
+      "Soundcard does not support the features needed for this soundsystem (16bit stereo output)",
+      "Error setting cooperative level for hardware.",
+      "Error creating hardware sound buffer.",
+      "File not found",
+      "Unknown file format",
+      "Error loading file",
+      "Not enough memory ",
+      "The version number of this file format is not supported",
+      "An invalid parameter was passed to this function",
+      "Tried to use an EAX command on a non EAX enabled channel or output.",
+      "Failed to allocate a new channel",
+      "Recording not supported on this device",
+      "Required Mediaplayer codec is not installed",
+  };
+  constexpr int COUNT = static_cast<int>(sizeof TEXTS / sizeof TEXTS[0]);
+  return code >= 0 && code < COUNT ? TEXTS[code] : "Unknown error";
+}
+
+void MusicReset() {
+  MusicStop();
+  music = MusicState{};
+}

@@ -1,0 +1,18 @@
+// The command line: the options of the program and their parser.
+#pragma once
+
+#include <string>
+
+// What the command line asked for. No arguments at all plays the show full screen.
+struct Options {
+  bool windowed = false;  // --window
+  bool help = false;      // --help
+  bool version = false;   // --version
+};
+
+// Parses argv[1..argc-1] into options. Returns true on success; otherwise error holds one line
+// naming the mistake.
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The usage text: a synopsis and one line per option.
+std::string UsageText();

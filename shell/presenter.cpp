@@ -1,0 +1,194 @@
+// The display presenter on SDL2: a streaming texture scaled nearest-neighbour into the window.
+#include "shell/presenter.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "shell/fatal.h"
+
+PresenterState presenter;
+
+namespace {
+
+constexpr int WINDOW_WIDTH = 1024;
+constexpr int WINDOW_HEIGHT = 768;
+
+// The texture layout: the renderer's own ARGB8888 when it has it (the row copy), otherwise the
+// first layout of the renderer that has a converter, otherwise ARGB8888 converted by SDL.
+uint32_t ChooseTextureFormat(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return SDL_PIXELFORMAT_ARGB8888;
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
+    if (info.texture_formats[i] == SDL_PIXELFORMAT_ARGB8888) return SDL_PIXELFORMAT_ARGB8888;
+  }
+  for (uint32_t i = 0; i < info.num_texture_formats; ++i) {
+    if (ConverterForSdlFormat(info.texture_formats[i]) != nullptr) return info.texture_formats[i];
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
+bool IsInvisibleDriver(const char* driver) {
+  return SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0;
+}
+
+int NoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "qvdemo: no display could be opened (%s); the show can be rendered without one with "
+               "--record FILE\n",
+               why);
+  return 0;
+}
+
+int OpenFailed(const char* what) {
+  std::fprintf(stderr, "qvdemo: could not open the display (%s: %s)\n", what, SDL_GetError());
+  return 0;
+}
+
+}  // namespace
+
+PixelConverter ConverterForSdlFormat(uint32_t sdlFormat) {
+  int bits = 0;
+  uint32_t r = 0, g = 0, b = 0, a = 0;
+  if (!SDL_PixelFormatEnumToMasks(sdlFormat, &bits, &r, &g, &b, &a)) return nullptr;
+  // SDL counts the significant bits (15 for 5-5-5); a layout is known by its storage size.
+  return SelectConverter(SDL_BYTESPERPIXEL(sdlFormat) * 8, r, g, b);
+}
+
+PresentRect FitPicture(int outWidth, int outHeight, int srcWidth, int srcHeight) {
+  PresentRect rect;
+  if (outWidth <= 0 || outHeight <= 0 || srcWidth <= 0 || srcHeight <= 0) return rect;
+  // Compare the aspects in integers: the narrower side decides the scale.
+  if (int64_t(outWidth) * srcHeight <= int64_t(outHeight) * srcWidth) {
+    rect.w = outWidth;
+    rect.h = int(int64_t(outWidth) * srcHeight / srcWidth);
+  } else {
+    rect.h = outHeight;
+    rect.w = int(int64_t(outHeight) * srcWidth / srcHeight);
+  }
+  rect.x = (outWidth - rect.w) / 2;
+  rect.y = (outHeight - rect.h) / 2;
+  return rect;
+}
+
+int PresenterOpen(const char* title, int width, int height, const PresenterOptions& options) {
+  PresenterClose();
+  presenter.width = width;
+  presenter.height = height;
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError());
+  // Without a display SDL falls back to drivers that draw nowhere; those only count when asked
+  // for by name (SDL_VIDEODRIVER), as the tests do.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && IsInvisibleDriver(driver) && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return NoDisplay("only an invisible video driver is available");
+  }
+  presenter.videoStarted = true;
+
+  uint32_t flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int w = options.windowed ? WINDOW_WIDTH : width;
+  int h = options.windowed ? WINDOW_HEIGHT : height;
+  presenter.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (presenter.window == nullptr) return OpenFailed("window");
+
+  uint32_t rendererFlags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  presenter.renderer = SDL_CreateRenderer(presenter.window, -1, rendererFlags);
+  if (presenter.renderer == nullptr && rendererFlags != 0) {
+    presenter.renderer = SDL_CreateRenderer(presenter.window, -1, 0);
+  }
+  if (presenter.renderer == nullptr) return OpenFailed("renderer");
+
+  // Nearest-neighbour scaling keeps the pixels of the picture square and sharp.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  uint32_t format = ChooseTextureFormat(presenter.renderer);
+  presenter.converter = ConverterForSdlFormat(format);
+  if (presenter.converter == nullptr) return OpenFailed("pixel format");
+  presenter.texture =
+      SDL_CreateTexture(presenter.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (presenter.texture == nullptr) return OpenFailed("texture");
+
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_DisableScreenSaver();
+  // Not every platform reports the first focus; a freshly opened window counts as active.
+  presenter.appActive = 1;
+  SetMessageBoxDisplay(true, presenter.window);
+  return 1;
+}
+
+void PresenterPumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        PresenterClose();
+        ExitProgram(EXIT_NORMAL);  // the user asked: nothing else is shut down
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          PresenterClose();
+          ExitProgram(EXIT_NORMAL);
+        }
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) presenter.appActive = 1;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) presenter.appActive = 0;
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) presenter.escapePressed = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int PresenterEscapePressed() {
+  PresenterPumpEvents();
+  bool down = false;
+  if (presenter.videoStarted) {
+    int count = 0;
+    const uint8_t* keys = SDL_GetKeyboardState(&count);
+    down = keys != nullptr && SDL_SCANCODE_ESCAPE < count && keys[SDL_SCANCODE_ESCAPE] != 0;
+  }
+  bool pressed = down || presenter.escapePressed;
+  presenter.escapePressed = false;
+  return pressed ? 1 : 0;
+}
+
+int PresenterPresent(const uint32_t* pixels) {
+  PresenterPumpEvents();
+  if (presenter.appActive == 0 || presenter.texture == nullptr) {
+    // The show clock keeps running in the caller; only the drawing pauses.
+    SDL_Delay(1);
+    return 1;
+  }
+  void* dst = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(presenter.texture, nullptr, &dst, &pitch) != 0) return 0;
+  ConvertRows(presenter.converter, pixels, presenter.width, presenter.height,
+              static_cast<uint8_t*>(dst), pitch);
+  SDL_UnlockTexture(presenter.texture);
+
+  int outWidth = 0, outHeight = 0;
+  SDL_GetRendererOutputSize(presenter.renderer, &outWidth, &outHeight);
+  PresentRect fit = FitPicture(outWidth, outHeight, presenter.width, presenter.height);
+  SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
+  SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
+  SDL_RenderClear(presenter.renderer);
+  SDL_RenderCopy(presenter.renderer, presenter.texture, nullptr, &target);
+  SDL_RenderPresent(presenter.renderer);
+  return 1;
+}
+
+void PresenterClose() {
+  if (presenter.texture != nullptr) SDL_DestroyTexture(presenter.texture);
+  if (presenter.renderer != nullptr) SDL_DestroyRenderer(presenter.renderer);
+  if (presenter.window != nullptr) {
+    SetMessageBoxDisplay(false, nullptr);
+    SDL_DestroyWindow(presenter.window);
+  }
+  if (presenter.videoStarted) {
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_EnableScreenSaver();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  presenter = PresenterState{};
+}

@@ -1,0 +1,107 @@
+// Tests of single-plane polygon clipping.
+#include "render/clip.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RenderVertex Corner(float x, float y, float z, float u = 0) {
+  RenderVertex v;
+  v.x = x, v.y = y, v.z = z;
+  v.u = u, v.v = 2 * u, v.lu = 3 * u, v.lv = 4 * u;
+  v.nx = 9;  // not interpolated
+  return v;
+}
+
+const ClipPlane KEEP_X_ABOVE_1{1, 0, 0, 1};  // inside when x >= 1
+
+TEST(PlaneDistanceTest, SumsZThenYThenX) {
+  const ClipPlane p{2, 3, 4, 0};
+  EXPECT_EQ(PlaneDistance(p, Corner(1, 10, 100)), 432.0f);
+  // nz*z + ny*y first: 1e8 - 1e8 = 0, then + 1: exactly 1 (x first would lose the 1).
+  const ClipPlane q{1, 1, 1, 0};
+  EXPECT_EQ(PlaneDistance(q, Corner(1, -1e8f, 1e8f)), 1.0f);
+}
+
+TEST(ClipPolygonTest, InsideUnchangedOutsideEmpty) {
+  RenderVertex in[3] = {Corner(2, 0, 0, 1), Corner(3, 0, 0, 2), Corner(2, 1, 0, 3)};
+  RenderVertex out[CLIP_MAX_CORNERS];
+  int n = -1;
+  ClipPolygon(KEEP_X_ABOVE_1, in, 3, out, n);
+  ASSERT_EQ(n, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(out[i].x, in[i].x);
+    EXPECT_EQ(out[i].u, in[i].u);
+    EXPECT_EQ(out[i].nx, 9.0f);  // whole records are copied
+  }
+  EXPECT_EQ(in[1].clipDist, 3.0f);
+  RenderVertex away[3] = {Corner(0, 0, 0), Corner(-1, 0, 0), Corner(0, 5, 0)};
+  ClipPolygon(KEEP_X_ABOVE_1, away, 3, out, n);
+  EXPECT_EQ(n, 0);
+  ClipPolygon(KEEP_X_ABOVE_1, away, 0, out, n);
+  EXPECT_EQ(n, 0);
+}
+
+// Corner 1 outside: the output is c0, the crossing on (0,1), the crossing on (1,2), c2; the
+// attributes are interpolated with the parameter of the crossing.
+TEST(ClipPolygonTest, OneCornerOutsideGivesFourCornersInOrder) {
+  RenderVertex in[3] = {Corner(3, 0, 0, 10), Corner(-1, 4, 0, 20), Corner(3, 8, 0, 30)};
+  RenderVertex out[CLIP_MAX_CORNERS];
+  int n = 0;
+  ClipPolygon(KEEP_X_ABOVE_1, in, 3, out, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(out[0].u, 10.0f);
+  EXPECT_EQ(out[1].x, 1.0f);  // t = (3 - 1) / (3 - -1) = 0.5
+  EXPECT_EQ(out[1].y, 2.0f);
+  EXPECT_EQ(out[1].u, 15.0f);
+  EXPECT_EQ(out[1].v, 30.0f);
+  EXPECT_EQ(out[1].lu, 45.0f);
+  EXPECT_EQ(out[1].lv, 60.0f);
+  EXPECT_EQ(out[1].nx, 0.0f);  // new corners carry only the interpolated fields
+  EXPECT_EQ(out[2].x, 1.0f);
+  EXPECT_EQ(out[2].y, 6.0f);
+  EXPECT_EQ(out[2].u, 25.0f);
+  EXPECT_EQ(out[3].u, 30.0f);
+}
+
+// The closing edge is interpolated from corner 0 toward the last corner.
+TEST(ClipPolygonTest, ClosingEdgeRunsFromCornerZero) {
+  RenderVertex in[3] = {Corner(-2, 0, 0, 0), Corner(3, 0, 0, 10), Corner(3, 1, 0, 20)};
+  RenderVertex out[CLIP_MAX_CORNERS];
+  int n = 0;
+  ClipPolygon(KEEP_X_ABOVE_1, in, 3, out, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(out[0].x, 1.0f);  // crossing of (0,1), t = 3/5
+  EXPECT_FLOAT_EQ(out[0].u, 6.0f);
+  EXPECT_EQ(out[1].u, 10.0f);
+  EXPECT_EQ(out[2].u, 20.0f);
+  EXPECT_EQ(out[3].x, 1.0f);  // crossing of (2,0): from corner 0, t = (-2 - 1) / (-2 - 3) = 0.6
+  EXPECT_FLOAT_EQ(out[3].u, 12.0f);
+  EXPECT_FLOAT_EQ(out[3].y, 0.6f);
+}
+
+TEST(ClipPolygonTest, NearPlaneCutsAtItsThreshold) {
+  const ClipPlane nearPlane{0, 0, 1, -10};
+  RenderVertex in[3] = {Corner(0, 0, 10), Corner(1, 0, -30), Corner(0, 1, 10)};
+  RenderVertex out[CLIP_MAX_CORNERS];
+  int n = 0;
+  ClipPolygon(nearPlane, in, 3, out, n);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(out[1].z, -10.0f);
+  EXPECT_EQ(out[2].z, -10.0f);
+}
+
+// A zig-zag polygon crossing the plane at every edge doubles in the clip; the output capacity
+// is honoured whatever the input.
+TEST(ClipPolygonTest, OutputNeverExceedsItsCapacity) {
+  RenderVertex in[8];
+  for (int i = 0; i < 8; ++i) in[i] = Corner(i % 2 ? 0.0f : 2.0f, float(i), 0);
+  RenderVertex out[CLIP_MAX_CORNERS];
+  int n = 0;
+  ClipPolygon(KEEP_X_ABOVE_1, in, 8, out, n);
+  EXPECT_EQ(n, 12);  // 4 inside corners and 8 crossings
+  ClipPolygon(KEEP_X_ABOVE_1, in, 8, out, n, 5);
+  EXPECT_EQ(n, 5);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// Tests of the frame flush: culling, the screen and depth tests, depth keys and the sort.
+#include "render/flush.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "render/projection.h"
+#include "tests/render/render_fixture.h"
+
+namespace {
+
+RenderTriangle OnScreen(float x0, float y0, float x1, float y1, float x2, float y2) {
+  RenderTriangle t;
+  t.v[0].sx = x0, t.v[0].sy = y0;
+  t.v[1].sx = x1, t.v[1].sy = y1;
+  t.v[2].sx = x2, t.v[2].sy = y2;
+  return t;
+}
+
+TEST(IsBackFacingTest, ClockwiseOnScreenIsFront) {
+  EXPECT_EQ(IsBackFacing(OnScreen(10, 10, 20, 10, 10, 20)), 0);   // c = 100
+  EXPECT_EQ(IsBackFacing(OnScreen(10, 10, 10, 20, 20, 10)), 1);   // c = -100
+  EXPECT_EQ(IsBackFacing(OnScreen(10, 10, 20, 20, 30, 30)), 0);   // zero area is kept
+  EXPECT_EQ(IsBackFacing(OnScreen(0, 0, 1, 0, 0, 1e-30f)), 0);    // tiny but positive
+}
+
+TEST(DepthKeyTest, WorkedExamples) {
+  struct Case {
+    float meanDepth;
+    int key;
+  };
+  const Case cases[] = {
+      {0.0f, 32500}, {10.0f, 33150}, {20.0f, 33800}, {0.5f, 32532}, {508.3f, 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DepthKey(c.meanDepth, c.meanDepth, c.meanDepth), c.key) << c.meanDepth;
+  }
+  // The mean of unequal depths.
+  EXPECT_EQ(DepthKey(0.0f, 0.0f, 30.0f), 33150);
+  // Beyond the int32 range and NaN convert as the x86 conversion does (0x80000000): key 0.
+  EXPECT_EQ(DepthKey(1e30f, 0, 0), 0);
+  EXPECT_EQ(DepthKey(std::numeric_limits<float>::quiet_NaN(), 0, 0), 0);
+  EXPECT_EQ(DepthKey(std::numeric_limits<float>::infinity(), 0, 0), 0);
+}
+
+TEST(TruncToInt32Test, TowardZeroAndIndefiniteOutsideTheRange) {
+  EXPECT_EQ(TruncToInt32(2.9f), 2);
+  EXPECT_EQ(TruncToInt32(-2.9f), -2);
+  EXPECT_EQ(TruncToInt32(-2147483648.0f), INT32_MIN);
+  EXPECT_EQ(TruncToInt32(2147483520.0f), 2147483520);  // the largest float below 2^31
+  EXPECT_EQ(TruncToInt32(2147483648.0f), INT32_MIN);
+  EXPECT_EQ(TruncToInt32(-1e20f), INT32_MIN);
+}
+
+SortList MakeList(const std::vector<uint16_t>& keys) {
+  SortList list;
+  list.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  list.count = int(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) list.entries[i] = {keys[i], int32_t(i), 0, 0};
+  return list;
+}
+
+TEST(DepthSortTest, FarFirstAndEqualKeysKeepTheirOrder) {
+  SortList list = MakeList({5, 900, 5, 0xFFFF, 0, 900, 5});
+  DepthSort(list);
+  const int expected[] = {3, 1, 5, 0, 2, 6, 4};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(list.entries[i].triangle, expected[i]) << i;
+}
+
+// Against a stable comparison sort, on random lists of every size class and narrow key ranges
+// (many ties), with the scratch arrays reused from call to call.
+TEST(DepthSortTest, MatchesAStableDescendingSort) {
+  std::mt19937 rng(7);
+  SortList list;
+  list.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  for (int n : {0, 1, 2, 17, 1000, MAX_TRIANGLES}) {
+    for (int range : {4, 65536}) {
+      std::vector<SortEntry> reference(n);
+      for (int i = 0; i < n; ++i) {
+        reference[i] = {uint16_t(rng() % range), i, int32_t(rng()), int32_t(rng() & 1)};
+        list.entries[i] = reference[i];
+      }
+      list.count = n;
+      std::stable_sort(reference.begin(), reference.end(),
+                       [](const SortEntry& a, const SortEntry& b) {
+                         return a.depthKey > b.depthKey;
+                       });
+      DepthSort(list);
+      for (int i = 0; i < n; ++i) {
+        ASSERT_EQ(list.entries[i].triangle, reference[i].triangle) << n << " " << i;
+        ASSERT_EQ(list.entries[i].texture, reference[i].texture);
+        ASSERT_EQ(list.entries[i].depthKey, reference[i].depthKey);
+      }
+    }
+  }
+}
+
+class FlushTest : public RendererFixture {
+ protected:
+  void SetUp() override {
+    RendererFixture::SetUp();
+    Record();
+  }
+  // A front-facing triangle whose only on-screen candidate is its first corner, at (sx, sy).
+  static int AddProbe(float sx, float sy) {
+    return AddTriangle(AtScreen(sx, sy), AtScreen(sx + 2000, sy), AtScreen(sx, sy + 2000));
+  }
+};
+
+TEST_F(FlushTest, EmptyListDrawsNothing) {
+  sortList.count = 9;
+  FlushFrame();
+  EXPECT_EQ(sortList.count, 0);
+  EXPECT_TRUE(sinkCalls.empty());
+}
+
+TEST_F(FlushTest, ScreenTestIsInclusiveOnCornersOnly) {
+  struct Case {
+    float sx, sy;
+    bool kept;
+  };
+  const Case cases[] = {{0, 0, true},       {0.01f, 100, true}, {510.99f, 100, true},
+                        {511, 255, true},   {511.01f, 100, false}, {-0.01f, 100, false},
+                        {100, 255.01f, false}, {100, -0.5f, false}};
+  for (const Case& c : cases) {
+    BeginFrame();
+    AddProbe(c.sx, c.sy);
+    FlushFrame();
+    EXPECT_EQ(sortList.count, c.kept ? 1 : 0) << c.sx << " " << c.sy;
+  }
+  // Covering the whole screen with every corner outside it is not enough.
+  BeginFrame();
+  AddTriangle(AtScreen(-100, -100), AtScreen(1000, -100), AtScreen(-100, 1000));
+  FlushFrame();
+  EXPECT_EQ(sortList.count, 0);
+  // The later corners are tested too.
+  BeginFrame();
+  AddTriangle(AtScreen(-100, 50), AtScreen(-50, 50), AtScreen(-100, 100));
+  AddTriangle(AtScreen(-100, 50), AtScreen(300, 50), AtScreen(-100, 100));
+  AddTriangle(AtScreen(-100, 50), AtScreen(-50, 50), AtScreen(10, 100));
+  FlushFrame();
+  ASSERT_EQ(sortList.count, 2);
+}
+
+TEST_F(FlushTest, BackFacesAndCornersBehindTheEyeAreDropped) {
+  AddTriangle(AtScreen(10, 10), AtScreen(10, 20), AtScreen(20, 10));  // counter-clockwise
+  RenderVertex behind = AtScreen(20, 20);
+  behind.z = -0.001f;
+  AddTriangle(AtScreen(10, 10), AtScreen(30, 10), behind);
+  // A corner at exactly z = 0 is projected with d = -1 and the triangle passes the depth test.
+  RenderVertex atEye;
+  atEye.x = 0.5f;
+  atEye.y = 0.25f;
+  atEye.z = 0.0f;
+  const int kept = AddTriangle(AtScreen(100, 100), AtScreen(100, 50), atEye);
+  FlushFrame();
+  ASSERT_EQ(sortList.count, 1);
+  EXPECT_EQ(sortList.entries[0].triangle, kept);
+  EXPECT_EQ(triangleList.slots[kept].v[2].sx, 128.0f);  // 0.5 * -256 + 256
+  EXPECT_EQ(triangleList.slots[kept].v[2].sy, 64.0f);   // 0.25 * -256 + 128
+  // Rejected triangles keep their freshly projected corners.
+  EXPECT_EQ(triangleList.slots[0].v[1].sy, 20.0f);
+}
+
+TEST_F(FlushTest, EntriesAreSortedFarToNearAndCarryTheTriangleState) {
+  const int tex = AddTexture();
+  const int near = AddTriangle(AtScreen(10, 10, 10), AtScreen(20, 10, 10), AtScreen(10, 20, 10),
+                               tex, -1, 1);
+  const int far = AddTriangle(AtScreen(10, 10, 20), AtScreen(20, 10, 20), AtScreen(10, 20, 20),
+                              tex, -1, 0);
+  RenderVertex a = AtScreen(10, 10, 508.3f), b = AtScreen(20, 10, 508.3f),
+               c = AtScreen(10, 20, 508.3f);
+  const int wrapped = AddTriangle(a, b, c, -1, -1, 0);
+  const int alsoNear = AddTriangle(AtScreen(30, 10, 10), AtScreen(40, 10, 10),
+                                   AtScreen(30, 20, 10), tex, -1, 0);
+  FlushFrame();
+  ASSERT_EQ(sortList.count, 4);
+  const int order[] = {far, near, alsoNear, wrapped};
+  const int keys[] = {33800, 33150, 33150, 3};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(sortList.entries[i].triangle, order[i]) << i;
+    EXPECT_EQ(sortList.entries[i].depthKey, keys[i]) << i;
+  }
+  EXPECT_EQ(sortList.entries[1].texture, tex);
+  EXPECT_EQ(sortList.entries[1].wireframe, 1);
+  EXPECT_EQ(sortList.entries[3].texture, -1);
+}
+
+TEST_F(FlushTest, WithoutCapTextureNothingIsFilledButOutlinesAreDrawn) {
+  const int tex = AddTexture();
+  DisableCap(CAP_TEXTURE);
+  AddTriangle(AtScreen(10, 10), AtScreen(50, 10), AtScreen(10, 50), tex, -1, 1);
+  AddTriangle(AtScreen(60, 10), AtScreen(90, 10), AtScreen(60, 50), tex, -1, 0);
+  FlushFrame();
+  ASSERT_EQ(sortList.count, 2);
+  EXPECT_EQ(sortList.entries[0].texture, -1);
+  EXPECT_EQ(sortList.entries[1].texture, -1);
+  EXPECT_EQ(Count(SinkCall::TEXTURED), 0);
+  EXPECT_EQ(Count(SinkCall::WIRE), 1);
+  EnableCap(CAP_TEXTURE);
+  sinkCalls.clear();
+  FlushFrame();
+  EXPECT_EQ(Count(SinkCall::TEXTURED), 2);
+}
+
+TEST_F(FlushTest, FlushingTwiceDrawsTwice) {
+  const int tex = AddTexture();
+  AddTriangle(AtScreen(10, 10), AtScreen(50, 10), AtScreen(10, 50), tex);
+  FlushFrame();
+  FlushFrame();
+  EXPECT_EQ(Count(SinkCall::TEXTURED), 2);
+  BeginFrame();
+  FlushFrame();
+  EXPECT_EQ(Count(SinkCall::TEXTURED), 2);
+}
+
+using FlushStressTest = RendererFixture;
+
+// Random triangles of every kind through the real rasterizers with a real texture and lightmap:
+// whatever the coordinates, nothing is written outside the frame (the bands stay black, and the
+// sanitizers see every stray write beyond the screen buffer).
+TEST_F(FlushStressTest, RandomTrianglesNeverWriteOutsideTheFrame) {
+  const int tex = AddTexture(0xFF102030u);
+  const int light = AddTexture(0x80808080u);
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  const float specials[] = {std::numeric_limits<float>::quiet_NaN(),
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(),
+                            1e30f, -1e30f, 0.0f, -0.0f, 1e-30f, 3e9f, -3e9f};
+  auto coordinate = [&](float scale) {
+    const unsigned pick = rng() % 64;
+    if (pick == 0) return specials[rng() % std::size(specials)];
+    return (unit(rng) * 2.0f - 1.0f) * scale;
+  };
+  const int batches = 12;
+  const int perBatch = 25000;
+  int drawn = 0;
+  for (int b = 0; b < batches; ++b) {
+    BeginFrame();
+    render.blendMode = b % 3 == 0 ? 4 : (b % 3 == 1 ? 1 : 7);
+    if (b == batches - 1) DisableCap(CAP_TEXTURE);
+    for (int i = 0; i < perBatch; ++i) {
+      RenderVertex v[3];
+      // Mostly small triangles near the screen, some huge ones, some degenerate to the eye.
+      const float scale = (rng() % 8 == 0) ? 5000.0f : 300.0f;
+      const float cx = coordinate(scale), cy = coordinate(scale);
+      const float cz = rng() % 16 == 0 ? coordinate(2.0f) : unit(rng) * 600.0f;
+      const float size = rng() % 4 == 0 ? 200.0f : 8.0f;
+      for (RenderVertex& c : v) {
+        c.x = cx + coordinate(size);
+        c.y = cy + coordinate(size);
+        c.z = rng() % 32 == 0 ? coordinate(1000.0f) : cz + coordinate(size * 0.1f);
+        c.u = coordinate(rng() % 8 == 0 ? 1e9f : 300.0f);
+        c.v = coordinate(rng() % 8 == 0 ? 1e9f : 300.0f);
+        c.lu = coordinate(300.0f);
+        c.lv = coordinate(300.0f);
+      }
+      AddTriangle(v[0], v[1], v[2], tex, rng() % 2 ? light : -1, rng() % 16 == 0);
+    }
+    FlushFrame();
+    drawn += sortList.count;
+    ASSERT_TRUE(BandsAreBlack()) << "batch " << b;
+  }
+  EXPECT_GT(drawn, batches * perBatch / 20);  // the run did exercise the rasterizers
+}
+
+}  // namespace
