@@ -8,3 +8,5 @@ cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
+# A short whole-show benchmark: every part, at a fixed step of 1/5 s (600 frames).
+(cd build/test && ./qvdemo --bench --fps 5)

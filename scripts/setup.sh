@@ -10,9 +10,11 @@ PACKAGES=(
 # Extra tools for the test suite: a virtual X server and a key sender for the window tests,
 # an independent LWO2 reader, ffmpeg for video capture, and python3 to send a window its close
 # request.
-if [[ "${1:-}" == "--test" ]]; then
-  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3)
-fi
+# --record: ffmpeg alone, for recording the show to a video file.
+case "${1:-}" in
+  --test) PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3) ;;
+  --record) PACKAGES+=(ffmpeg) ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

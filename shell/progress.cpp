@@ -41,6 +41,7 @@ void ProgressBar::Start(int frames, FILE* out) {
   startSeconds = SteadySeconds();
   lastDrawSeconds = -1.0;
   lastTenth = -1;
+  lastLogged = -1;
 }
 
 void ProgressBar::Update(int framesDone, float showClock) {
@@ -55,10 +56,12 @@ void ProgressBar::Update(int framesDone, float showClock) {
   int tenth = int(int64_t(framesDone) * 10 / std::max(totalFrames, 1));
   if (tenth == lastTenth) return;
   lastTenth = tenth;
+  lastLogged = framesDone;
   std::fprintf(stream, "%s\n", FormatProgress(framesDone, totalFrames, showClock, now - startSeconds, 30).c_str());
 }
 
 void ProgressBar::Finish(int framesDone, float showClock) {
+  if (!terminal && framesDone == lastLogged) return;
   std::string line = FormatProgress(framesDone, totalFrames, showClock, SteadySeconds() - startSeconds, 30);
   std::fprintf(stream, terminal ? "\r%s\n" : "%s\n", line.c_str());
   std::fflush(stream);

@@ -19,10 +19,11 @@ struct ProgressBar {
   double startSeconds = 0.0;      // steady clock when started
   double lastDrawSeconds = -1.0;  // steady clock of the last redraw
   int lastTenth = -1;             // the last tenth of the run written to a log
+  int lastLogged = -1;            // the frame count of the last line written to a log
 
   void Start(int frames, FILE* out = stderr);
   void Update(int framesDone, float showClock);
-  // Writes the final state and ends the line.
+  // Writes the final state (unless a log already has it) and ends the line.
   void Finish(int framesDone, float showClock);
 };
 

@@ -30,18 +30,26 @@ TEST(Progress, LineShowsDoneShareRateAndTimeLeft) {
   }
 }
 
-TEST(Progress, LogsGetOneLinePerTenthAndAFinalLine) {
-  FILE* log = std::tmpfile();
-  ASSERT_NE(log, nullptr);
-  ProgressBar bar;
-  bar.Start(100, log);
-  ASSERT_FALSE(bar.terminal);
-  for (int frame = 1; frame <= 100; ++frame) bar.Update(frame, frame / 60.0f);
-  bar.Finish(100, 100 / 60.0f);
-  std::rewind(log);
-  int lines = 0;
-  for (int c; (c = std::fgetc(log)) != EOF;) lines += c == '\n';
-  std::fclose(log);
-  // Tenths 0 (frames 1-9) to 10 (frame 100), then the final state.
-  EXPECT_EQ(lines, 12);
+TEST(Progress, LogsGetOneLinePerTenthAndTheFinalState) {
+  struct Case {
+    int total, stopAt, lines;
+  } cases[] = {
+      {100, 100, 11},  // tenths 0 (frames 1-9) to 10 (frame 100), which is the final state
+      {100, 55, 7},    // tenths 0 to 5, then the frame where it stopped
+      {7, 7, 7},       // fewer frames than tenths: one line per frame, the last the final state
+  };
+  for (const Case& c : cases) {
+    FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    ProgressBar bar;
+    bar.Start(c.total, log);
+    ASSERT_FALSE(bar.terminal);
+    for (int frame = 1; frame <= c.stopAt; ++frame) bar.Update(frame, frame / 60.0f);
+    bar.Finish(c.stopAt, c.stopAt / 60.0f);
+    std::rewind(log);
+    int lines = 0;
+    for (int ch; (ch = std::fgetc(log)) != EOF;) lines += ch == '\n';
+    std::fclose(log);
+    EXPECT_EQ(lines, c.lines) << c.total << " " << c.stopAt;
+  }
 }
