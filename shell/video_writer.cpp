@@ -1,8 +1,13 @@
 // Choosing the writer for a record path, and the pixel conversions the writers share.
 #include "shell/video_writer.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -54,7 +59,7 @@ void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_
   }
 }
 
-void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+void ArgbToYuv444Scalar(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr) {
   for (size_t i = 0; i < n; ++i) {
     int r = int(argb[i] >> 16) & 0xFF;
     int g = int(argb[i] >> 8) & 0xFF;
@@ -65,4 +70,56 @@ void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8
     cb[i] = uint8_t(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
     cr[i] = uint8_t(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128);
   }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// One output channel of four pixels as 32-bit lanes: lo and hi hold pixels 0-1 and 2-3 widened to
+// 16-bit (b, g, r, a) lanes, k the coefficients of b, g, r and 0 for alpha.
+inline __m128i YuvChannel(__m128i lo, __m128i hi, __m128i k, int offset) {
+  __m128i a = _mm_madd_epi16(lo, k);  // per pixel: (b, g) products summed, (r, a) products summed
+  __m128i b = _mm_madd_epi16(hi, k);
+  a = _mm_add_epi32(a, _mm_srli_epi64(a, 32));  // lanes 0 and 2 now hold whole sums
+  b = _mm_add_epi32(b, _mm_srli_epi64(b, 32));
+  __m128i sums = _mm_unpacklo_epi64(_mm_shuffle_epi32(a, _MM_SHUFFLE(3, 3, 2, 0)),
+                                    _mm_shuffle_epi32(b, _MM_SHUFFLE(3, 3, 2, 0)));
+  // The arithmetic shift rounds negative chroma sums down, as the scalar form's >> does.
+  sums = _mm_srai_epi32(_mm_add_epi32(sums, _mm_set1_epi32(128)), 8);
+  return _mm_add_epi32(sums, _mm_set1_epi32(offset));
+}
+
+}  // namespace
+
+void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kY = _mm_setr_epi16(25, 129, 66, 0, 25, 129, 66, 0);
+  const __m128i kCb = _mm_setr_epi16(112, -74, -38, 0, 112, -74, -38, 0);
+  const __m128i kCr = _mm_setr_epi16(-18, -94, 112, 0, -18, -94, 112, 0);
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
+    __m128i lo = _mm_unpacklo_epi8(pixels, zero);
+    __m128i hi = _mm_unpackhi_epi8(pixels, zero);
+    __m128i luma = YuvChannel(lo, hi, kY, 16);
+    __m128i blue = YuvChannel(lo, hi, kCb, 128);
+    __m128i red = YuvChannel(lo, hi, kCr, 128);
+    // All values are within 16..240: the saturating packs keep them as they are.
+    __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(luma, blue), _mm_packs_epi32(red, red));
+    uint32_t words[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), bytes);
+    std::memcpy(y + i, &words[0], 4);
+    std::memcpy(cb + i, &words[1], 4);
+    std::memcpy(cr + i, &words[2], 4);
+  }
+  ArgbToYuv444Scalar(argb + i, n - i, y + i, cb + i, cr + i);
+}
+#endif
+
+void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr) {
+#if defined(__SSE2__)
+  ArgbToYuv444Sse2(argb, n, y, cb, cr);
+#else
+  ArgbToYuv444Scalar(argb, n, y, cb, cr);
+#endif
 }

@@ -47,6 +47,11 @@ void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_
 // ARGB to 8-bit Y'CbCr 4:4:4, BT.601 studio range (Y' 16-235, Cb and Cr 16-240), the colour space
 // players assume for Y4M and H.264 of this size.
 void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
+// The plain reference form and the SSE2 form (same results), for tests; the above picks one.
+void ArgbToYuv444Scalar(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
+#if defined(__SSE2__)
+void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
+#endif
 
 // The individual writers, for tests.
 std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& spec, std::string& error);

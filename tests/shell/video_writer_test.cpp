@@ -151,6 +151,22 @@ TEST(VideoWriter, YuvConversionMatchesBt601StudioRange) {
   }
 }
 
+#if defined(__SSE2__)
+TEST(VideoWriter, YuvConversionSse2MatchesTheScalarForm) {
+  std::mt19937 random(11);
+  // Lengths around the four-pixel step, so that the scalar tail is covered too.
+  for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(64), size_t(1021)}) {
+    std::vector<uint32_t> argb(n);
+    for (uint32_t& p : argb) p = random();
+    if (n >= 4) argb[0] = 0xFFFFFFFF, argb[1] = 0, argb[2] = 0xFF0000FF, argb[3] = 0x00FF0000;
+    std::vector<uint8_t> a(3 * n + 1, 0xAA), b(3 * n + 1, 0xAA);
+    ArgbToYuv444Scalar(argb.data(), n, a.data(), a.data() + n, a.data() + 2 * n);
+    ArgbToYuv444Sse2(argb.data(), n, b.data(), b.data() + n, b.data() + 2 * n);
+    EXPECT_EQ(a, b) << n;  // the guard byte at the end included
+  }
+}
+#endif
+
 TEST(VideoWriter, Y4mHoldsEveryFrameScaledWithItsHeader) {
   TempFolder folder;
   std::string path = folder / "clip.y4m";
