@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/content_check.h"
 #include "shell/fatal.h"
 #include "shell/options.h"
 #include "shell/show.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     std::printf("qvdemo %s (%s)\n", QV_VERSION, QV_BUILD_TYPE);
     return EXIT_NORMAL;
   }
+  if (options.check) return CheckContent(options.checkArchive.c_str());
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;

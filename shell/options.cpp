@@ -11,6 +11,7 @@ struct OptionDef {
   const char* valueName;  // null for a flag
   const char* help;
   bool (*apply)(Options& options, const char* value, std::string& error);
+  bool optionalValue = false;  // the value may be left out (then apply gets null)
 };
 
 const OptionDef OPTION_TABLE[] = {
@@ -20,6 +21,12 @@ const OptionDef OPTION_TABLE[] = {
      [](Options& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version and exit",
      [](Options& o, const char*, std::string&) { return o.version = true; }},
+    {"--check", "[ARCHIVE]", "load every file of the show from ARCHIVE (default do0z.avi) and report problems",
+     [](Options& o, const char* value, std::string&) {
+       if (value != nullptr) o.checkArchive = value;
+       return o.check = true;
+     },
+     true},
 };
 
 const OptionDef* FindOption(const char* name, size_t length) {
@@ -51,6 +58,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       }
     } else if (equals != nullptr) {
       value = equals + 1;
+    } else if (option->optionalValue) {
+      if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {

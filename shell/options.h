@@ -8,6 +8,8 @@ struct Options {
   bool windowed = false;  // --window
   bool help = false;      // --help
   bool version = false;   // --version
+  bool check = false;     // --check [ARCHIVE]: check the content instead of playing
+  std::string checkArchive = "do0z.avi";
 };
 
 // Parses argv[1..argc-1] into options. Returns true on success; otherwise error holds one line
