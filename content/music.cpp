@@ -1,0 +1,354 @@
+// The score: seven sections that follow the parts, their grooves, chords and melodies, and an
+// accent on every cue of the show so the pictures hit with the drums.
+#include "content/music.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "content/synth.h"
+
+namespace {
+
+// The moments at which the show's parts react (the cue tracks of the main loop), in seconds.
+constexpr double CUES_1[] = {
+    23.2, 23.5, 23.9, 24.2, 24.6, 24.9, 25.3, 25.6, 26.0, 26.3, 26.7, 27.0, 27.4, 27.7, 28.1, 28.4, 28.8,
+    29.1, 29.5, 29.8, 30.2, 30.5, 30.9, 31.2, 31.6, 31.9, 32.3, 32.6, 33.0, 33.3, 79.6, 79.9, 80.3, 80.6,
+    81.0, 81.3, 81.7, 82.0, 82.4, 82.7, 83.1, 82.9, 83.4, 83.8, 84.2, 84.6, 84.8, 85.2, 85.6, 86.0, 86.3,
+    86.7, 87.8, 89.5, 89.3, 89.2, 89.3, 89.4, 89.5, 89.7, 89.6, 89.8, 91.2, 91.6, 91.9, 92.2, 92.6, 92.9,
+    93.3, 93.6, 94.0, 94.3, 94.7, 95.0, 95.4, 95.7, 96.1, 96.4, 96.8, 97.1, 97.5, 97.8, 98.2, 98.5, 98.9,
+    99.2, 99.6, 100.3, 100.6, 101.0, 101.3, 101.7, 102.0, 102.4, 103.8, 105.2, 106.6, 108.0, 109.3, 110.7};
+constexpr double CUES_2[] = {1.7,  3.1,  4.5,  5.9,  7.3,  8.7,  10.1, 11.5, 12.9, 14.3, 15.7, 17.1, 18.5, 19.9,
+                             21.3, 22.7, 33.7, 44.8, 56.3, 86.9, 87.0, 87.3, 87.6, 88.1, 88.3, 88.6, 88.9};
+constexpr double CUES_3[] = {12.4,  13.8,  15.2,  16.5,  18.0,  19.4,  20.4,  21.1,  21.8,  22.5,  34.4,  35.1,
+                             35.8,  37.1,  38.5,  39.9,  41.3,  42.7,  43.4,  44.1,  45.5,  46.2,  46.9,  47.6,
+                             48.3,  49.0,  49.7,  50.4,  51.1,  51.8,  52.5,  53.2,  53.9,  54.6,  55.3,  56.0,
+                             61.9,  67.5,  73.1,  78.7,  84.2,  89.8,  102.6, 103.4, 104.1, 104.8, 105.5, 106.2,
+                             106.9, 107.6, 108.3, 109.0, 109.7, 110.4, 111.1, 111.8, 112.5, 113.2};
+constexpr double CUES_4[] = {57.0, 58.4, 59.8, 61.2, 62.6, 64.0, 65.4, 66.8,  68.2,  69.6,  71.0,
+                             72.4, 73.8, 75.2, 76.6, 78.0, 79.4, 80.7, 82.1,  83.5,  84.9,  86.3,
+                             87.8, 89.1, 90.5, 103.0, 104.4, 105.8, 107.3, 108.6, 110.1, 111.4, 112.8};
+
+// Chords by name: a triad in the pad's register and the bass root.
+struct Chord {
+  std::vector<int> notes;
+  int root;
+};
+const Chord AM{{57, 60, 64}, 33}, FM{{53, 57, 60}, 29}, CM{{55, 60, 64}, 36}, GM{{55, 59, 62}, 31},
+    EM{{52, 55, 59}, 28}, DM{{50, 53, 57}, 38};
+
+enum class Style { INTRO, DRIVE, TWIRL, GLIDE, BALL, STORM, CLIMAX, OUTRO };
+
+// A stretch of the track that keeps one groove. Bars start at `anchor` + n bars; the cues of a
+// part sit on this grid (the cue tables are given to a tenth of a second, truncated).
+struct Section {
+  double start, end, anchor;
+  Style style;
+  std::vector<const Chord*> chords;  // one per bar, repeating
+};
+
+const std::vector<Section>& Sections() {
+  static const std::vector<Section> sections{
+      {0.0, 22.8, 0.325, Style::INTRO, {&AM, &AM, &FM, &FM, &CM, &CM, &GM, &GM}},
+      {22.8, 34.0, 23.225, Style::DRIVE, {&AM, &FM, &CM, &GM}},
+      {34.0, 45.2, 34.35, Style::TWIRL, {&DM, &AM, &DM, &AM, &FM, &GM, &AM, &AM}},
+      {45.2, 56.3, 45.55, Style::GLIDE, {&FM, &GM, &EM, &AM, &FM, &GM, &AM, &AM}},
+      {56.3, 79.55, 57.025, Style::BALL, {&AM, &FM, &GM, &EM, &AM, &FM, &GM, &GM}},
+      {79.55, 90.5, 79.275, Style::STORM, {&AM, &FM, &CM, &GM}},
+      {90.5, 114.1, 91.225, Style::CLIMAX, {&AM, &FM, &CM, &GM}},
+      {114.1, MUSIC_LENGTH, 114.1, Style::OUTRO, {&AM}},
+  };
+  return sections;
+}
+
+const Section& SectionAt(double t) {
+  for (const Section& s : Sections()) {
+    if (t >= s.start && t < s.end) return s;
+  }
+  return Sections().back();
+}
+
+// A melody note: start in eighths within a four-bar phrase, length in eighths, pitch.
+struct Note {
+  int step, length, pitch;
+};
+const Note MELODY_A[] = {{0, 3, 76},  {3, 1, 74},  {4, 2, 72},  {6, 2, 69},  {8, 2, 72},  {10, 2, 74},
+                         {12, 3, 76}, {15, 1, 72}, {16, 3, 79}, {19, 1, 76}, {20, 2, 74}, {22, 2, 72},
+                         {24, 4, 74}, {28, 2, 71}, {30, 2, 74}};
+const Note MELODY_B[] = {{0, 3, 81},  {3, 1, 79},  {4, 2, 76},  {6, 2, 72},  {8, 3, 77},  {11, 1, 76},
+                         {12, 4, 72}, {16, 2, 76}, {18, 2, 79}, {20, 3, 84}, {23, 1, 83}, {24, 6, 79},
+                         {30, 1, 83}, {31, 1, 86}};
+
+class Score {
+ public:
+  explicit Score(StereoMix& mix) : mix_(mix) {}
+
+  void Play() {
+    for (const Section& s : Sections()) PlaySection(s);
+    PlayAccents();
+  }
+
+ private:
+  // Only events inside the section sound; a section's end cuts what would start after it.
+  bool Inside(const Section& s, double t) const { return t >= s.start - 1e-9 && t < s.end; }
+
+  void Drum(const Section& s, double t, void (*hit)(StereoMix&, double, double), double gain) {
+    if (!Inside(s, t)) return;
+    hit(mix_, t, gain);
+    drumHits_.push_back(t);
+  }
+
+  void PlaySection(const Section& s) {
+    const int firstBar = int(std::floor((s.start - s.anchor) / BAR));
+    for (int bar = firstBar; s.anchor + bar * BAR < s.end; ++bar) {
+      const double t = s.anchor + bar * BAR;
+      const int index = ((bar % int(s.chords.size())) + int(s.chords.size())) % int(s.chords.size());
+      PlayBar(s, bar, t, *s.chords[size_t(index)]);
+    }
+  }
+
+  void Harmony(const Section& s, double t, const Chord& chord, double gain) {
+    const double begin = std::max(t, s.start), end = std::min(t + BAR, s.end);
+    if (end > begin + 0.05) Pad(mix_, begin, end - begin, chord.notes, gain);
+  }
+
+  void Arpeggio(const Section& s, double t, const Chord& chord, double gain, double brightness, int steps) {
+    static const int ORDER[] = {0, 1, 2, 3, 2, 1, 3, 4};
+    for (int i = 0; i < steps; ++i) {
+      const double at = t + i * BEAT / 4;
+      if (!Inside(s, at)) continue;
+      const int k = ORDER[i % 8];
+      const int note = chord.notes[size_t(k % 3)] + 12 * (1 + k / 3);
+      Pluck(mix_, at, note, gain * (i % 4 == 0 ? 1.0 : 0.7), brightness, (i % 2 ? 0.5 : -0.5));
+    }
+  }
+
+  void Melody(const Section& s, double t, int bar, const Note* notes, size_t count, double gain) {
+    const double phraseStart = t - (((bar % 4) + 4) % 4) * BAR;
+    for (size_t i = 0; i < count; ++i) {
+      const double at = phraseStart + notes[i].step * BEAT / 2;
+      if (at < t - 1e-9 || at >= t + BAR - 1e-9 || !Inside(s, at)) continue;
+      Lead(mix_, at, notes[i].length * BEAT / 2 * 0.9, notes[i].pitch, gain);
+    }
+  }
+
+  void Hats(const Section& s, double t, int perBeat, double gain, bool openOffbeats) {
+    for (int i = 0; i < 4 * perBeat; ++i) {
+      const double at = t + i * BEAT / perBeat;
+      if (!Inside(s, at)) continue;
+      const bool offbeat = perBeat >= 2 && (i % perBeat) == perBeat / 2;
+      HiHat(mix_, at, gain * (i % perBeat == 0 ? 0.7 : 1.0), openOffbeats && offbeat, (i % 2) ? 0.35 : -0.25);
+    }
+  }
+
+  void PlayBar(const Section& s, int bar, double t, const Chord& chord) {
+    auto beat = [t](double b) { return t + b * BEAT; };
+    switch (s.style) {
+      case Style::INTRO: {
+        // A bar-long boom on every downbeat, hats and bass from the middle, a riser to the drop.
+        Harmony(s, t, chord, 0.16);
+        Arpeggio(s, t, chord, 0.05 + 0.004 * bar, 0.2 + 0.05 * bar, 16);
+        Drum(s, beat(0), Kick, 0.9);
+        if (bar % 2 == 1) Crash(mix_, std::max(s.start, beat(0)), 0.12);
+        if (bar >= 8) {
+          Hats(s, t, 2, 0.12, false);
+          for (int b = 0; b < 4; ++b) {
+            if (Inside(s, beat(b + 0.5))) Bass(mix_, beat(b + 0.5), BEAT * 0.45, chord.root + 12, 0.3, 0.5);
+          }
+        }
+        if (bar == 14) Riser(mix_, beat(0), 2 * BAR - 0.1, 0.35);
+        break;
+      }
+      case Style::DRIVE: {
+        // A hit on every beat: kicks on one and three, snares on two and four, off-beat bass.
+        Harmony(s, t, chord, 0.14);
+        Arpeggio(s, t, chord, 0.09, 0.7, 16);
+        for (int b = 0; b < 4; ++b) {
+          Drum(s, beat(b), (b % 2) ? Snare : Kick, b % 2 ? 0.7 : 1.0);
+          if (Inside(s, beat(b + 0.5))) Bass(mix_, beat(b + 0.5), BEAT * 0.45, chord.root + 12, 0.45, 0.8);
+        }
+        Hats(s, t, 4, 0.1, true);
+        break;
+      }
+      case Style::TWIRL: {
+        // Half time: a kick on one, a snare on three, the bass rolling in sixteenths.
+        Harmony(s, t, chord, 0.15);
+        Drum(s, beat(0), Kick, 1.0);
+        Drum(s, beat(2), Snare, 0.8);
+        if (bar % 2 == 1) Drum(s, beat(2.5), Kick, 0.6);
+        static const int ROLL[] = {0, 0, 12, 0, 0, 12, 0, 7, 0, 0, 12, 0, 7, 0, 12, 10};
+        for (int i = 0; i < 16; ++i) {
+          const double at = t + i * BEAT / 4;
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 4 * 0.8, chord.root + ROLL[i], 0.38, 0.6);
+        }
+        Hats(s, t, 4, 0.07, false);
+        Arpeggio(s, t, chord, 0.06, 0.9, 16);
+        break;
+      }
+      case Style::GLIDE: {
+        // Kick and snare every two beats, a singing lead over slow chords.
+        Harmony(s, t, chord, 0.15);
+        Drum(s, beat(0), Kick, 1.0);
+        Drum(s, beat(2), Snare, 0.75);
+        Drum(s, beat(3.5), Kick, 0.5);
+        for (int b = 0; b < 8; ++b) {
+          const double at = t + b * BEAT / 2;
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 2 * 0.8, chord.root + (b % 2 ? 12 : 0), 0.4, 0.45);
+        }
+        Hats(s, t, 2, 0.1, true);
+        Melody(s, t, bar, MELODY_A, std::size(MELODY_A), 0.3);
+        break;
+      }
+      case Style::BALL: {
+        Harmony(s, t, chord, 0.13);
+        Drum(s, beat(0), Kick, 1.0);
+        Drum(s, beat(1), Snare, 0.7);
+        Drum(s, beat(2), Kick, 0.9);
+        Drum(s, beat(2.75), Kick, 0.55);
+        Drum(s, beat(3), Snare, 0.7);
+        if (bar % 4 == 3) {
+          for (int i = 0; i < 4; ++i) Drum(s, beat(3 + i / 4.0), Snare, 0.3 + 0.1 * i);
+        }
+        for (int b = 0; b < 8; ++b) {
+          const double at = t + b * BEAT / 2;
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 2 * 0.7, chord.root + (b % 2 ? 12 : 0), 0.42, 0.7);
+        }
+        Hats(s, t, 2, 0.12, true);
+        Melody(s, t, bar, (bar / 4) % 2 ? MELODY_B : MELODY_A, (bar / 4) % 2 ? std::size(MELODY_B) : std::size(MELODY_A),
+               0.26);
+        break;
+      }
+      case Style::STORM: {
+        // Four on the floor with sixteenth bass; the last bars roll into the next part.
+        Harmony(s, t, chord, 0.12);
+        for (int b = 0; b < 4; ++b) Drum(s, beat(b), Kick, 1.0);
+        Drum(s, beat(1), Clap, 0.8);
+        Drum(s, beat(3), Clap, 0.8);
+        for (int i = 0; i < 16; ++i) {
+          const double at = t + i * BEAT / 4;
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 4 * 0.7, chord.root + (i % 4 == 2 ? 12 : 0), 0.38, 0.9);
+        }
+        Hats(s, t, 4, 0.12, true);
+        Arpeggio(s, t, chord, 0.08, 1.0, 16);
+        if (t + BAR > s.end - 1.6 && t < s.end) {
+          for (double at = std::max(t, s.end - 1.5); at < std::min(t + BAR, s.end - 0.05); at += BEAT / 8) {
+            Snare(mix_, at, 0.2 + 0.4 * (at - (s.end - 1.5)) / 1.5);
+          }
+        }
+        if (bar == 6) Riser(mix_, t, 2 * BAR - 0.2, 0.3);
+        break;
+      }
+      case Style::CLIMAX: {
+        Harmony(s, t, chord, 0.15);
+        Drum(s, beat(0), Kick, 1.0);
+        Drum(s, beat(1), Snare, 0.8);
+        Drum(s, beat(2), Kick, 1.0);
+        Drum(s, beat(2.5), Kick, 0.6);
+        Drum(s, beat(3), Snare, 0.8);
+        for (int b = 0; b < 8; ++b) {
+          const double at = t + b * BEAT / 2;
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 2 * 0.8, chord.root + (b % 2 ? 12 : 0), 0.45, 0.8);
+        }
+        Hats(s, t, 4, 0.1, true);
+        Arpeggio(s, t, chord, 0.06, 0.8, 16);
+        Melody(s, t, bar, (bar / 4) % 2 ? MELODY_A : MELODY_B, (bar / 4) % 2 ? std::size(MELODY_A) : std::size(MELODY_B),
+               0.3);
+        break;
+      }
+      case Style::OUTRO: {
+        // One long chord and a slowing arpeggio that fades into the end.
+        Pad(mix_, s.start, s.end - s.start - 1.0, chord.notes, 0.2);
+        Bass(mix_, s.start, 3.0, chord.root, 0.5, 0.3);
+        Kick(mix_, s.start, 1.0);
+        drumHits_.push_back(s.start);
+        Crash(mix_, s.start, 0.3);
+        for (int i = 0; i < 24; ++i) {
+          const double at = s.start + 0.3 + i * BEAT / 2 * (1 + i * 0.04);
+          if (at < s.end - 0.6) Pluck(mix_, at, chord.notes[size_t(i % 3)] + 24 - 12 * (i % 2), 0.12 * (1 - i / 26.0), 0.5, i % 2 ? 0.6 : -0.6);
+        }
+        break;
+      }
+    }
+  }
+
+  // Every cue gets an onset: where the groove has no drum within 40 ms of the cue's place on the
+  // section's eighth-note grid, a stab or a clap is put there.
+  void PlayAccents() {
+    std::vector<double> accents;
+    auto cue = [&](double time, bool stab) {
+      const Section& s = SectionAt(time);
+      const double eighth = BEAT / 2;
+      // The tables are truncated to tenths: the moment meant lies up to 0.1 s later.
+      const double at = s.anchor + std::round((time + 0.04 - s.anchor) / eighth) * eighth;
+      for (double a : accents) {
+        if (std::fabs(a - at) < 0.05) return;
+      }
+      accents.push_back(at);
+      const bool covered = std::any_of(drumHits_.begin(), drumHits_.end(), [at](double d) { return std::fabs(d - at) < 0.04; });
+      if (stab) {
+        const int bar = int(std::floor((at - s.anchor) / BAR));
+        const int index = ((bar % int(s.chords.size())) + int(s.chords.size())) % int(s.chords.size());
+        std::vector<int> notes = s.chords[size_t(index)]->notes;
+        for (int& n : notes) n += 12;
+        Stab(mix_, at, notes, 0.25);
+      }
+      if (!covered) Clap(mix_, at, stab ? 0.5 : 0.7);
+    };
+    for (double c : CUES_1) cue(c, false);
+    for (double c : CUES_2) cue(c, false);
+    for (double c : CUES_3) cue(c, true);
+    for (double c : CUES_4) cue(c, false);
+  }
+
+  StereoMix& mix_;
+  std::vector<double> drumHits_;
+};
+
+void PutU16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
+}
+
+}  // namespace
+
+std::vector<uint8_t> ComposeMusic() {
+  StereoMix mix(MUSIC_LENGTH);
+  Score(mix).Play();
+  ApplyEcho(mix, 3 * BEAT / 4, 0.38);
+  // A short fade at both ends, so the track starts and stops in silence.
+  const int fade = SAMPLE_RATE / 50;
+  for (int i = 0; i < fade; ++i) {
+    const float k = float(i) / fade;
+    mix.left[size_t(i)] *= k;
+    mix.right[size_t(i)] *= k;
+    mix.left[size_t(mix.Frames() - 1 - i)] *= k;
+    mix.right[size_t(mix.Frames() - 1 - i)] *= k;
+  }
+  const std::vector<int16_t> samples = Master(mix, 0.89);
+
+  std::vector<uint8_t> wav{'R', 'I', 'F', 'F'};
+  const uint32_t dataBytes = uint32_t(samples.size() * 2);
+  PutU32(wav, 36 + dataBytes);
+  wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  PutU32(wav, 16);
+  PutU16(wav, 1);  // PCM
+  PutU16(wav, 2);  // stereo
+  PutU32(wav, SAMPLE_RATE);
+  PutU32(wav, SAMPLE_RATE * 4);
+  PutU16(wav, 4);
+  PutU16(wav, 16);
+  wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+  PutU32(wav, dataBytes);
+  const size_t header = wav.size();
+  wav.resize(header + dataBytes);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const uint16_t s = uint16_t(samples[i]);
+    wav[header + 2 * i] = uint8_t(s);
+    wav[header + 2 * i + 1] = uint8_t(s >> 8);
+  }
+  return wav;
+}
