@@ -1,6 +1,8 @@
 // Gathers the scenes, pictures and music into the content pack's archive.
 #include "content/content_pack.h"
 
+#include <cstdio>
+
 #include "content/music.h"
 #include "content/pictures.h"
 #include "content/scenes.h"
@@ -13,4 +15,13 @@ std::vector<ContentFile> BuildContentFiles() {
   return files;
 }
 
-bool GenerateContentPack(const std::string& path) { return WriteZipArchive(path, BuildContentFiles()); }
+bool GenerateContentPack(const std::string& path) {
+  // Find out that the archive cannot be written before spending seconds on its contents.
+  FILE* probe = std::fopen(path.c_str(), "wb");
+  if (!probe) {
+    std::fprintf(stderr, "qvcontent: cannot create %s\n", path.c_str());
+    return false;
+  }
+  std::fclose(probe);
+  return WriteZipArchive(path, BuildContentFiles());
+}

@@ -164,8 +164,8 @@ class Score {
         Harmony(s, t, chord, 0.14);
         Arpeggio(s, t, chord, 0.09, 0.7, 16);
         for (int b = 0; b < 4; ++b) {
-          Drum(s, beat(b), (b % 2) ? Snare : Kick, b % 2 ? 0.7 : 1.0);
-          if (Inside(s, beat(b + 0.5))) Bass(mix_, beat(b + 0.5), BEAT * 0.45, chord.root + 12, 0.45, 0.8);
+          Drum(s, beat(b), (b % 2) ? Snare : Kick, b % 2 ? 1.0 : 1.0);
+          if (Inside(s, beat(b + 0.5))) Bass(mix_, beat(b + 0.5), BEAT * 0.4, chord.root + 12, 0.34, 0.8);
         }
         Hats(s, t, 4, 0.1, true);
         break;
@@ -201,10 +201,12 @@ class Score {
       }
       case Style::BALL: {
         Harmony(s, t, chord, 0.13);
+        // The bar's first beat carries the flash: a kick with a crash on top.
         Drum(s, beat(0), Kick, 1.0);
+        if (Inside(s, beat(0))) Crash(mix_, beat(0), 0.3);
         Drum(s, beat(1), Snare, 0.7);
-        Drum(s, beat(2), Kick, 0.9);
-        Drum(s, beat(2.75), Kick, 0.55);
+        Drum(s, beat(2), Kick, 0.7);
+        Drum(s, beat(2.75), Kick, 0.5);
         Drum(s, beat(3), Snare, 0.7);
         if (bar % 4 == 3) {
           for (int i = 0; i < 4; ++i) Drum(s, beat(3 + i / 4.0), Snare, 0.3 + 0.1 * i);
@@ -240,11 +242,17 @@ class Score {
       }
       case Style::CLIMAX: {
         Harmony(s, t, chord, 0.15);
-        Drum(s, beat(0), Kick, 1.0);
-        Drum(s, beat(1), Snare, 0.8);
-        Drum(s, beat(2), Kick, 1.0);
-        Drum(s, beat(2.5), Kick, 0.6);
-        Drum(s, beat(3), Snare, 0.8);
+        // From the second half the backbeat carries the cues: snares doubled by claps.
+        const bool backbeat = t > 102.0;
+        Drum(s, beat(0), Kick, backbeat ? 0.75 : 1.0);
+        Drum(s, beat(1), Snare, 1.0);
+        Drum(s, beat(2), Kick, backbeat ? 0.75 : 1.0);
+        Drum(s, beat(2.5), Kick, 0.5);
+        Drum(s, beat(3), Snare, 1.0);
+        if (backbeat) {
+          Drum(s, beat(1), Clap, 0.8);
+          Drum(s, beat(3), Clap, 0.8);
+        }
         for (int b = 0; b < 8; ++b) {
           const double at = t + b * BEAT / 2;
           if (Inside(s, at)) Bass(mix_, at, BEAT / 2 * 0.8, chord.root + (b % 2 ? 12 : 0), 0.45, 0.8);
@@ -256,7 +264,8 @@ class Score {
         break;
       }
       case Style::OUTRO: {
-        // One long chord and a slowing arpeggio that fades into the end.
+        // One long chord and a slowing arpeggio that fades into the end, all from the first bar.
+        if (bar != 0) break;
         Pad(mix_, s.start, s.end - s.start - 1.0, chord.notes, 0.2);
         Bass(mix_, s.start, 3.0, chord.root, 0.5, 0.3);
         Kick(mix_, s.start, 1.0);
@@ -272,14 +281,14 @@ class Score {
   }
 
   // Every cue gets an onset: where the groove has no drum within 40 ms of the cue's place on the
-  // section's eighth-note grid, a stab or a clap is put there.
+  // section's sixteenth-note grid, a stab or a clap is put there.
   void PlayAccents() {
     std::vector<double> accents;
     auto cue = [&](double time, bool stab) {
       const Section& s = SectionAt(time);
-      const double eighth = BEAT / 2;
+      const double sixteenth = BEAT / 4;
       // The tables are truncated to tenths: the moment meant lies up to 0.1 s later.
-      const double at = s.anchor + std::round((time + 0.04 - s.anchor) / eighth) * eighth;
+      const double at = s.anchor + std::round((time + 0.04 - s.anchor) / sixteenth) * sixteenth;
       for (double a : accents) {
         if (std::fabs(a - at) < 0.05) return;
       }

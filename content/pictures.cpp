@@ -83,7 +83,7 @@ Picture SkyEnvironment() {
 
 Picture SunsetEnvironment() {
   return EnvironmentMap([](Vec3 d) {
-    Colour c = Sky(d, {1.0, 0.55, 0.35, 1}, {0.25, 0.05, 0.35, 1}, {0.1, 0.05, 0.2, 1}, {0.9, 0.2, 0.7, 1}, 23);
+    Colour c = Sky(d, {1.0, 0.55, 0.35, 1}, {0.3, 0.08, 0.45, 1}, {0.06, 0.03, 0.12, 1}, {0.3, 0.06, 0.25, 1}, 23);
     // A glowing grid on the floor.
     if (d.y < 0) {
       const double t = -1.0 / std::min(d.y, -0.02);
@@ -100,7 +100,7 @@ Picture GoldEnvironment() {
   return EnvironmentMap([](Vec3 d) {
     // A studio: warm walls, dark floor, three long soft lights.
     Colour c = d.y > 0 ? Mix({0.55, 0.35, 0.12, 1}, {0.25, 0.12, 0.04, 1}, d.y)
-                       : Mix({0.5, 0.3, 0.1, 1}, {0.08, 0.04, 0.02, 1}, std::sqrt(-d.y));
+                       : Mix({0.75, 0.5, 0.2, 1}, {0.3, 0.17, 0.06, 1}, std::sqrt(-d.y));
     const double a = std::atan2(d.x, d.z);
     for (int i = 0; i < 3; ++i) {
       const double centre = -1.4 + 1.4 * i;
@@ -426,7 +426,7 @@ Picture Greetings() {
   for (int y = 20; y < 236; ++y) {
     for (int x = 60; x < 452; ++x) {
       const double edge = std::min({x - 60.0, 451.0 - x, y - 20.0, 235.0 - y});
-      BlendOver(p, x, y, {0.05, 0.0, 0.1, 0.55 * SmoothStep(0, 10, edge)});
+      BlendOver(p, x, y, {0.05, 0.0, 0.1, 0.32 * SmoothStep(0, 10, edge)});
     }
   }
   TextStyle head;

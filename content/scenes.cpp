@@ -131,10 +131,10 @@ void MorphScene(std::vector<ContentFile>& files) {
               420, 12,
               [](double f) {
                 const double yaw = Radians(-45 + 100 * f / 420.0);
-                const double distance = 27 - 4 * std::sin(PI * f / 420.0);
-                return Vec3{distance * std::sin(yaw), 9 - 5 * f / 420.0, distance * std::cos(yaw)};
+                const double distance = 30 - 4 * std::sin(PI * f / 420.0);
+                return Vec3{distance * std::sin(yaw), 8 - 5 * f / 420.0, distance * std::cos(yaw)};
               },
-              [](double) { return Vec3{0, 4, 0}; })));
+              [](double) { return Vec3{0, 2, 0}; })));
 
   XmlWriter xml;
   xml.Open("demo");
@@ -225,7 +225,7 @@ void SplineScene(std::vector<ContentFile>& files) {
     };
   };
   AddFile(files, "path1.mot", WriteMotionFile(SampleKeys(420, 25, flight(0.0, 12, 1))));
-  AddFile(files, "path2.mot", WriteMotionFile(SampleKeys(420, 25, flight(2.1, 15, -1))));
+  AddFile(files, "path2.mot", WriteMotionFile(SampleKeys(420, 25, flight(2.1, 13, -1))));
   AddFile(files, "path3.mot", WriteMotionFile(SampleKeys(420, 25, flight(4.2, 10, 1))));
   AddFile(files, "path4.mot", WriteMotionFile(SampleKeys(300, 20, [](double f) {
             return Place({-30 + f * 0.2, -8 + 16 * std::sin(f / 40.0), 4 - f * 0.03}, {0, 0, 0});
@@ -235,8 +235,8 @@ void SplineScene(std::vector<ContentFile>& files) {
               420, 12,
               [](double f) {
                 const double yaw = Radians(-70 + 150 * f / 420.0);
-                const double distance = 34 - 6 * std::sin(PI * f / 420.0);
-                return Vec3{distance * std::sin(yaw), 12 * std::cos(PI * f / 300.0), distance * std::cos(yaw)};
+                const double distance = 26 - 4 * std::sin(PI * f / 420.0);
+                return Vec3{distance * std::sin(yaw), 10 * std::cos(PI * f / 300.0), distance * std::cos(yaw)};
               },
               [](double) { return Vec3{0, 0, 0}; })));
 

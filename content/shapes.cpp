@@ -18,7 +18,8 @@ std::vector<Vec3> SamplePoints(const SurfaceGrid& g, const SurfaceFunction& surf
       // The seam column and pole rows take exactly the positions of their twins, so the loader's
       // normals (summed over equal positions) stay smooth across them.
       const double u = c == g.columns ? 0.0 : double(c) / g.columns;
-      double v = double(r) / g.rows;
+      // Without poles the surface closes in v as well: the last row repeats the first.
+      const double v = (!g.poles && r == g.rows) ? 0.0 : double(r) / g.rows;
       if (g.poles && (r == 0 || r == g.rows)) {
         points.push_back(surface(0.0, v));
         continue;
@@ -121,7 +122,9 @@ Vec3 Torus(double u, double v) {
   return {r * std::cos(a), r * std::sin(a), 2.0 * std::sin(b)};
 }
 
-Vec3 TrefoilTube(double u, double v) { return TubeAround(TrefoilCurve, u, v, 1.3); }
+// The tube runs around its curve the other way than the torus's tube around its ring, so v is
+// mirrored: the morph then keeps every face turned outward.
+Vec3 TrefoilTube(double u, double v) { return TubeAround(TrefoilCurve, u, 1.0 - v, 1.3); }
 
 namespace {
 // Radius of a five-pointed star outline at angle a (1 at the points, about 0.55 between).

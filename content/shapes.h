@@ -7,7 +7,8 @@
 #include "content/lwo2_writer.h"
 
 // A closed surface sampled on a (columns + 1) x (rows + 1) grid of (u, v) in 0..1; the last column
-// repeats the first (a texture seam); pole rows, when asked for, collapse to one point each.
+// repeats the first (a texture seam). With poles, rows 0 and `rows` collapse to one point each;
+// without, the last row repeats the first (a ring, such as a torus).
 struct SurfaceGrid {
   int columns = 32;
   int rows = 16;

@@ -387,11 +387,18 @@ std::vector<int16_t> Master(StereoMix& mix, double peak) {
     mix.right[i] = float(dcR);
     loudest = std::max({loudest, std::fabs(dcL), std::fabs(dcR)});
   }
-  const double scale = peak / loudest;
+  // Drum peaks stand far above the body of the music: the level is set so that the loudest
+  // sample would reach 1.5 times `peak`, and a soft knee above `knee` folds the peaks under `peak`.
+  const double scale = 1.5 * peak / loudest, knee = 0.6 * peak;
+  auto limit = [=](double x) {
+    const double a = std::fabs(x * scale);
+    const double y = a < knee ? a : knee + (peak - knee) * std::tanh((a - knee) / (peak - knee));
+    return (x < 0 ? -y : y) * 32767.0;
+  };
   std::vector<int16_t> out(size_t(mix.Frames()) * 2);
   for (int i = 0; i < mix.Frames(); ++i) {
-    out[2 * size_t(i)] = int16_t(std::lround(mix.left[i] * scale * 32767.0));
-    out[2 * size_t(i) + 1] = int16_t(std::lround(mix.right[i] * scale * 32767.0));
+    out[2 * size_t(i)] = int16_t(std::lround(limit(mix.left[i])));
+    out[2 * size_t(i) + 1] = int16_t(std::lround(limit(mix.right[i])));
   }
   return out;
 }

@@ -37,6 +37,6 @@ void Riser(StereoMix& mix, double t, double length, double gain);
 
 // Runs the send bus through a filtered ping-pong echo of `delay` seconds into the mix.
 void ApplyEcho(StereoMix& mix, double delay, double feedback);
-// Removes DC and scales so that the loudest sample reaches `peak` (of full scale 1.0); returns
-// interleaved 16-bit samples.
+// Removes DC, levels the mix and limits it softly so that no sample passes `peak` (of full
+// scale 1.0); returns interleaved 16-bit samples.
 std::vector<int16_t> Master(StereoMix& mix, double peak);
