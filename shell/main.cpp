@@ -26,5 +26,12 @@ int main(int argc, char** argv) {
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
+  config.presenterOptions.vsync = options.vsync;
+  config.presenterOptions.integerScale = options.integerScale;
+  config.presenterOptions.linearFilter = options.linearFilter;
+  config.audio = !options.mute;
+  config.startSeconds = options.startSeconds;
+  config.loop = options.loop;
+  config.showFps = options.showFps;
   return RunShow(config);
 }
