@@ -80,7 +80,7 @@ int RunBenchmark(const BenchRequest& request) {
   std::printf("%-6s %7s %9s %9s %9s %9s\n", "part", "frames", "fps", "median", "p99", "worst");
   for (int part = 1; part <= PART_COUNT; ++part) {
     if (perPart[part].empty()) continue;
-    char label[8];
+    char label[16];
     std::snprintf(label, sizeof label, "%d", part);
     PrintRow(label, SummariseFrameTimes(perPart[part]));
   }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/content_check.h"
 #include "shell/fatal.h"
 #include "shell/benchmark.h"
 #include "shell/options.h"
@@ -23,11 +24,19 @@ int main(int argc, char** argv) {
     std::printf("qvdemo %s (%s)\n", QV_VERSION, QV_BUILD_TYPE);
     return EXIT_NORMAL;
   }
+  if (options.check) return CheckContent(options.checkArchive.c_str());
 
   if (!options.record.empty()) return RecordShow({options.record, options.fps, options.scale, options.frames});
   if (options.bench) return RunBenchmark({options.fps, options.frames});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
+  config.presenterOptions.vsync = options.vsync;
+  config.presenterOptions.integerScale = options.integerScale;
+  config.presenterOptions.linearFilter = options.linearFilter;
+  config.audio = !options.mute;
+  config.startSeconds = options.startSeconds;
+  config.loop = options.loop;
+  config.showFps = options.showFps;
   return RunShow(config);
 }

@@ -14,6 +14,8 @@ struct MusicState {
   int channel = 0;              // 1 while started, -1 after a failed start, 0 before any start
   bool audioOpen = false;       // the audio subsystem and the mixer's device are open
   bool audioEnabled = true;
+  bool playing = false;         // MusicPlay was called
+  bool held = false;            // the viewer paused the show
 };
 MusicState music;
 
@@ -61,6 +63,7 @@ int MusicStart(MemChunk chunk) {
   if (chunk.size == 0 || chunk.data == nullptr) return 0;
   MusicStop();
   music.chunk = std::move(chunk);
+  music.playing = false;
   if (!music.audioEnabled || !OpenAudio()) return 1;
 
   SDL_RWops* source = SDL_RWFromConstMem(music.chunk.data.get(), music.chunk.size);
@@ -83,7 +86,18 @@ int MusicStart(MemChunk chunk) {
 }
 
 void MusicPlay() {
-  if (music.channel == 1) Mix_ResumeMusic();
+  music.playing = true;
+  if (music.channel == 1 && !music.held) Mix_ResumeMusic();
+}
+
+void MusicPause() {
+  music.held = true;
+  if (music.channel == 1) Mix_PauseMusic();
+}
+
+void MusicResume() {
+  music.held = false;
+  if (music.channel == 1 && music.playing) Mix_ResumeMusic();
 }
 
 void MusicStop() {
@@ -94,6 +108,9 @@ void MusicStop() {
   }
   CloseAudio();
   music.chunk = MemChunk{};
+  // A later start (the next round of a looping show) begins from a clean slate.
+  music.channel = 0;
+  music.playing = false;
 }
 
 int MusicSeek(double seconds) {

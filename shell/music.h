@@ -8,8 +8,13 @@
 // not start: then "Error in music!" and the library's reason are printed and the show runs silent.
 // Any format the mixer decodes (WAV, OGG, MP3, FLAC) is recognised by its contents, not its name.
 int MusicStart(MemChunk chunk);
-// Unpauses the track; no effect when nothing was started.
+// Unpauses the track; no effect when nothing was started. While the viewer holds the music
+// (MusicPause) it only marks the track as playing, and MusicResume lets it sound.
 void MusicPlay();
+// The viewer's pause: holds the track where it is, and lets it go on from there. Safe in every
+// state; a hold taken before MusicPlay keeps the track silent until MusicResume.
+void MusicPause();
+void MusicResume();
 // Stops the track, closes the audio device and frees the kept bytes; safe in every state.
 void MusicStop();
 // Moves the playback position to the given second of the track; 0 on success, -1 if not possible.

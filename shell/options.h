@@ -13,6 +13,17 @@ struct Options {
   int fps = 60;           // --fps N: frames per second of the fixed step
   int scale = 0;          // --scale N: enlarge recorded frames N times; 0 picks per format
   int frames = 0;         // --frames N: record or benchmark only the first N frames; 0: all
+  float startSeconds = 0.0f;   // --start SECONDS, --part N (the later one counts)
+  bool loop = false;           // --loop
+  bool mute = false;           // --mute
+  bool integerScale = false;   // --integer-scale
+  bool linearFilter = false;   // --filter linear (nearest is the default)
+  bool vsync = true;           // --novsync turns it off
+  bool showFps = false;        // --show-fps
+  bool check = false;          // --check [ARCHIVE]: check the content instead of playing
+  std::string checkArchive = "do0z.avi";
+
+  bool operator==(const Options&) const = default;
 };
 
 // Parses argv[1..argc-1] into options. Returns true on success; otherwise error holds one line

@@ -3,9 +3,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/fatal.h"
+#include "shell/viewer_controls.h"
 
 PresenterState presenter;
 
@@ -71,6 +73,18 @@ PresentRect FitPicture(int outWidth, int outHeight, int srcWidth, int srcHeight)
   return rect;
 }
 
+PresentRect FitPictureInteger(int outWidth, int outHeight, int srcWidth, int srcHeight) {
+  if (srcWidth <= 0 || srcHeight <= 0) return PresentRect{};
+  const int scale = std::min(outWidth / srcWidth, outHeight / srcHeight);
+  if (scale < 1) return FitPicture(outWidth, outHeight, srcWidth, srcHeight);
+  PresentRect rect;
+  rect.w = srcWidth * scale;
+  rect.h = srcHeight * scale;
+  rect.x = (outWidth - rect.w) / 2;
+  rect.y = (outHeight - rect.h) / 2;
+  return rect;
+}
+
 int PresenterOpen(const char* title, int width, int height, const PresenterOptions& options) {
   PresenterClose();
   presenter.width = width;
@@ -86,10 +100,13 @@ int PresenterOpen(const char* title, int width, int height, const PresenterOptio
   }
   presenter.videoStarted = true;
 
-  uint32_t flags = options.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
-  int w = options.windowed ? WINDOW_WIDTH : width;
-  int h = options.windowed ? WINDOW_HEIGHT : height;
-  presenter.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  // The window size is also the one full screen gives back when toggled off. On a high-density
+  // display the drawable has more pixels than the window has points: the picture is scaled to
+  // the drawable (SDL_GetRendererOutputSize), so it stays sharp.
+  uint32_t flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (!options.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  presenter.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, WINDOW_WIDTH,
+                                      WINDOW_HEIGHT, flags);
   if (presenter.window == nullptr) return OpenFailed("window");
 
   uint32_t rendererFlags = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
@@ -107,6 +124,8 @@ int PresenterOpen(const char* title, int width, int height, const PresenterOptio
   presenter.texture =
       SDL_CreateTexture(presenter.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (presenter.texture == nullptr) return OpenFailed("texture");
+  SDL_SetTextureScaleMode(presenter.texture, options.linearFilter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  presenter.integerScale = options.integerScale;
 
   SDL_ShowCursor(SDL_DISABLE);
   SDL_DisableScreenSaver();
@@ -133,10 +152,21 @@ void PresenterPumpEvents() {
         break;
       case SDL_KEYDOWN:
         if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) presenter.escapePressed = true;
+        // A held key acts once.
+        if (event.key.repeat == 0) ViewerHandleKey(event.key.keysym.sym, event.key.keysym.mod);
         break;
       default:
         break;
     }
+  }
+}
+
+void PresenterToggleFullscreen() {
+  if (presenter.window == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(presenter.window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (SDL_SetWindowFullscreen(presenter.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::fprintf(stderr, "qvdemo: could not switch %s full screen (%s)\n", full ? "out of" : "to",
+                 SDL_GetError());
   }
 }
 
@@ -169,7 +199,8 @@ int PresenterPresent(const uint32_t* pixels) {
 
   int outWidth = 0, outHeight = 0;
   SDL_GetRendererOutputSize(presenter.renderer, &outWidth, &outHeight);
-  PresentRect fit = FitPicture(outWidth, outHeight, presenter.width, presenter.height);
+  PresentRect fit = presenter.integerScale ? FitPictureInteger(outWidth, outHeight, presenter.width, presenter.height)
+                                           : FitPicture(outWidth, outHeight, presenter.width, presenter.height);
   SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
   SDL_SetRenderDrawColor(presenter.renderer, 0, 0, 0, 255);
   SDL_RenderClear(presenter.renderer);

@@ -13,6 +13,8 @@ struct SDL_Texture;
 struct PresenterOptions {
   bool windowed = false;  // a resizable 1024 x 768 window instead of the desktop's full screen
   bool vsync = true;
+  bool integerScale = false;  // only whole multiples of the picture's size (when one fits)
+  bool linearFilter = false;  // smooth scaling instead of square pixels
 };
 
 struct PresenterState {
@@ -25,6 +27,7 @@ struct PresenterState {
   int appActive = 0;                  // 0 while the window has lost the focus: nothing is drawn
   bool escapePressed = false;         // Escape went down since the last PresenterEscapePressed
   bool videoStarted = false;          // the video subsystem is ours to shut down
+  bool integerScale = false;          // from PresenterOptions
 };
 extern PresenterState presenter;
 
@@ -43,6 +46,9 @@ void PresenterClose();
 // Handles every waiting event: focus, Escape, close request (which ends the process with exit 0).
 void PresenterPumpEvents();
 
+// Switches between the desktop's full screen and a 1024 x 768 window (the viewer's F11).
+void PresenterToggleFullscreen();
+
 // Nonzero when Escape is down now or was pressed since the last call.
 int PresenterEscapePressed();
 
@@ -58,3 +64,6 @@ struct PresentRect {
   int h = 0;
 };
 PresentRect FitPicture(int outWidth, int outHeight, int srcWidth, int srcHeight);
+// The same at the largest whole multiple of the picture's size that fits, centred; FitPicture
+// when not even the picture's own size fits.
+PresentRect FitPictureInteger(int outWidth, int outHeight, int srcWidth, int srcHeight);

@@ -11,16 +11,21 @@
 #include "shell/music.h"
 #include "shell/part_dispatch.h"
 #include "shell/timeline.h"
+#include "shell/viewer_controls.h"
 
 namespace {
 
+enum class ShowEnd { OVER, STOPPED };  // past its last moment, or ended by the viewer
+
 bool StopBeforeFrame(const ShowConfig& config) {
   if (config.present && PresenterEscapePressed() != 0) return true;
+  if (viewer.quitRequested) return true;
   return config.stopRequested && config.stopRequested();
 }
 
-void AdvanceClock(const ShowConfig& config) {
-  if (config.clock == ShowClockSource::FIXED_STEP) {
+// The frames of a late start's catch-up always take the fixed step.
+void AdvanceClock(const ShowConfig& config, bool catchingUp) {
+  if (catchingUp || config.clock == ShowClockSource::FIXED_STEP) {
     frameTimer.TickFixed(config.fps);
   } else {
     frameTimer.Tick();
@@ -28,15 +33,17 @@ void AdvanceClock(const ShowConfig& config) {
   timeline.showClock += frameTimer.timeStep;
 }
 
-}  // namespace
+// The music and the real frame timer start together, from the moment the show clock is at.
+void GoLive() {
+  if (timeline.showClock > 0.0f) MusicSeek(timeline.showClock);
+  MusicPlay();
+  frameTimer.Start();
+}
 
-int RunShow(const ShowConfig& config) {
+// One round of the show: start-up, the frame loop from startSeconds, shutdown.
+ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
   TimelineReset();
   FrameTimerReset();
-
-  if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
-    return EXIT_NO_DISPLAY;
-  }
   FrameBufferInit();
   RendererInit();
   FrameBufferClear();
@@ -50,19 +57,34 @@ int RunShow(const ShowConfig& config) {
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
   MusicStart(dataArchive.Read("qv2.wav"));
-  MusicPlay();
-  frameTimer.Start();
+  bool live = startSeconds <= 0.0f;
+  if (live) GoLive();
 
-  for (int frame = 0; !StopBeforeFrame(config); ++frame) {
-    AdvanceClock(config);
+  ShowEnd end = ShowEnd::STOPPED;
+  for (int frame = 0; !StopBeforeFrame(config);) {
+    if (live && viewer.paused) {
+      ViewerHold(frameBufferState.screenBuffer, config.present);
+      continue;
+    }
+    ViewerEndHold();
+    AdvanceClock(config, !live);
     UpdateCues();
     FrameBufferClear();
     PartFrame(timeline.currentPart);
     // The frame that takes the clock past the end is drawn but never shown.
-    if (timeline.showClock > SHOW_LENGTH) break;
-    if (config.onFrame && !config.onFrame(frame, timeline.showClock, frameBufferState.screenBuffer)) {
+    if (timeline.showClock > SHOW_LENGTH) {
+      end = ShowEnd::OVER;
       break;
     }
+    const int index = frame++;
+    if (!live) {
+      if (timeline.showClock < startSeconds) continue;
+      // The first frame at or past the start moment is the first one shown.
+      live = true;
+      GoLive();
+    }
+    if (config.onFrame && !config.onFrame(index, timeline.showClock, frameBufferState.screenBuffer)) break;
+    ViewerFrameShown(frameBufferState.screenBuffer);
     if (config.present) PresenterPresent(frameBufferState.screenBuffer);
   }
 
@@ -70,6 +92,22 @@ int RunShow(const ShowConfig& config) {
   RendererShutdown();
   FrameBufferRelease();
   DataArchiveReset();
+  return end;
+}
+
+}  // namespace
+
+int RunShow(const ShowConfig& config) {
+  TimelineReset();
+  FrameTimerReset();
+  ViewerReset();
+  viewer.showFps = config.showFps;
+
+  if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
+    return EXIT_NO_DISPLAY;
+  }
+  float start = config.startSeconds;
+  while (PlayShow(config, start) == ShowEnd::OVER && config.loop) start = 0.0f;
   // The display goes back to the desktop's own state at a normal end as well.
   if (config.present) PresenterClose();
   return EXIT_NORMAL;

@@ -20,7 +20,12 @@ class PngFolderWriter : public VideoWriter {
       pixels = scaled_.data();
     }
     std::string path = (folder_ / PngFrameName(frame_)).string();
-    if (!WritePng(path.c_str(), pixels, spec_.width * spec_.scale, spec_.height * spec_.scale)) {
+    Image image;
+    image.width = spec_.width * spec_.scale;
+    image.height = spec_.height * spec_.scale;
+    image.pixels = const_cast<uint32_t*>(pixels);  // only read
+    // Frames are written by the thousand: fast compression matters more than the last few bytes.
+    if (!WritePng(path.c_str(), image, 3)) {
       error_ = "cannot write " + path;
       return false;
     }

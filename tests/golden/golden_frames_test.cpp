@@ -142,7 +142,10 @@ TEST(Golden, ShowFramesMatchTheirDigests) {
       seen[i] = true;
       if (r.digest != set.frames[i].digest && std::getenv("QV_UPDATE_GOLDEN") == nullptr) {
         std::string png = "golden-frame-" + std::to_string(frame) + "-actual.png";
-        WritePng(png.c_str(), screen, WIDTH, SCREEN_HEIGHT);
+        if (FILE* file = std::fopen(png.c_str(), "wb")) {
+          WriteScreenPng(file, screen);
+          std::fclose(file);
+        }
         ADD_FAILURE() << "frame " << frame << " (" << clock << " s, part " << r.part << ") has digest " << std::hex
                       << r.digest << ", expected " << set.frames[i].digest << std::dec << "; the rendered frame is "
                       << std::filesystem::absolute(png).string()

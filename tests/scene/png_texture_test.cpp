@@ -3,6 +3,8 @@
 #include "scene/png_texture.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
 #include <zlib.h>
 
 #include <functional>
@@ -31,6 +33,8 @@ struct DecodeCase {
   std::function<uint32_t(int x, int y)> expected;
   int hasAlpha;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.what; }
 
 // Appends a 16-bit sample whose low byte must be dropped (0xFF would round up a rounding scaler).
 void Put16(std::string& row, uint8_t high) {
@@ -195,7 +199,14 @@ TEST_P(DecodePngTest, PixelsMatchAndInterlacedTwinIsTheSame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourTypes, DecodePngTest, ::testing::ValuesIn(kDecodeCases));
+INSTANTIATE_TEST_SUITE_P(ColourTypes, DecodePngTest, ::testing::ValuesIn(kDecodeCases),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c != '\0'; ++c) {
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           }
+                           return name;
+                         });
 
 void PutBe32(std::string& out, uint32_t v) {
   for (int i = 3; i >= 0; --i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));

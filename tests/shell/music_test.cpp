@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,37 @@ TEST_F(MusicTest, StartsPausedAndPlaysFromTheFirstSampleAfterMusicPlay) {
     ASSERT_NEAR(samples[first + 2 * k], expected, 2) << "frame " << k;
     ASSERT_NEAR(samples[first + 2 * k + 1], expected, 2) << "frame " << k;
   }
+}
+
+TEST_F(MusicTest, ViewerPauseHoldsTheTrackAndResumeGoesOn) {
+  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE * 2), "qv2.wav")), 1);
+  // A pause taken before the show goes live keeps MusicPlay silent.
+  MusicPause();
+  MusicPlay();
+  Wait(250);
+  const size_t heldSamples = ReadSamples(output).size();
+  MusicResume();
+  Wait(200);
+  MusicPause();
+  Wait(100);  // what the device had already mixed drains
+  const size_t pauseFrom = ReadSamples(output).size();
+  Wait(250);
+  const size_t pauseTo = ReadSamples(output).size();
+  MusicResume();
+  Wait(200);
+  MusicStop();
+
+  const std::vector<int16_t> samples = ReadSamples(output);
+  size_t first = 0;
+  while (first < samples.size() && samples[first] == 0) ++first;
+  ASSERT_LT(first, samples.size()) << "the track never sounded";
+  EXPECT_GE(first, heldSamples);
+  ASSERT_GE(samples.size(), first + 2 * HALF_PERIOD);
+  EXPECT_NEAR(samples[first], AMPLITUDE, 2);  // from its first frame
+  ASSERT_GT(pauseTo, pauseFrom + 1000);
+  for (size_t i = pauseFrom; i < pauseTo; ++i) ASSERT_EQ(samples[i], 0) << "sample " << i << " during the pause";
+  // Sound again after the pause.
+  EXPECT_TRUE(std::any_of(samples.begin() + long(pauseTo), samples.end(), [](int16_t s) { return s != 0; }));
 }
 
 TEST_F(MusicTest, EmptyChunkStaysSilentWithoutTouchingTheLibrary) {

@@ -51,13 +51,63 @@ TEST(Options, ParsesTheCommandLine) {
 TEST(Options, UsageNamesEveryOption) {
   std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("usage: qvdemo", 0), 0u);
-  for (const char* name : {"--window", "--help", "--version", "--bench"}) {
+  for (const char* name : {"--window", "--help", "--version", "--loop", "--mute", "--integer-scale", "--novsync",
+                           "--show-fps", "--bench"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
     // Every option the usage lists is accepted.
     const char* argv[] = {"qvdemo", name};
     Options options;
     std::string error;
     EXPECT_TRUE(ParseOptions(2, argv, options, error)) << name;
+  }
+}
+
+TEST(Options, ViewerOptions) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+    Options expected;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {{"--start", "50"}, true, {.startSeconds = 50.0f}, nullptr},
+      {{"--start=12.5"}, true, {.startSeconds = 12.5f}, nullptr},
+      {{"--start", "0"}, true, {}, nullptr},
+      {{"--start", "120"}, true, {.startSeconds = 120.0f}, nullptr},
+      {{"--part", "3"}, true, {.startSeconds = 34.0f}, nullptr},
+      {{"--part", "1"}, true, {}, nullptr},
+      {{"--part=7"}, true, {.startSeconds = 114.1f}, nullptr},
+      {{"--part", "2", "--start", "5"}, true, {.startSeconds = 5.0f}, nullptr},  // the later one counts
+      {{"--loop", "--mute", "--show-fps"}, true, {.loop = true, .mute = true, .showFps = true}, nullptr},
+      {{"--integer-scale", "--novsync"}, true, {.integerScale = true, .vsync = false}, nullptr},
+      {{"--filter", "linear"}, true, {.linearFilter = true}, nullptr},
+      {{"--filter", "linear", "--filter=nearest"}, true, {}, nullptr},
+      {{"--start", "120.5"}, false, {}, "from 0 to 120"},
+      {{"--start", "-1"}, false, {}, "not '-1'"},
+      {{"--start", "5s"}, false, {}, "not '5s'"},
+      {{"--start", "nan"}, false, {}, "not 'nan'"},
+      {{"--start", ""}, false, {}, "--start"},
+      {{"--start"}, false, {}, "needs a value SECONDS"},
+      {{"--part", "0"}, false, {}, "from 1 to 7"},
+      {{"--part", "8"}, false, {}, "not '8'"},
+      {{"--part", "2.5"}, false, {}, "not '2.5'"},
+      {{"--filter", "cubic"}, false, {}, "nearest or linear, not 'cubic'"},
+      {{"--loop=yes"}, false, {}, "'--loop' takes no value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"qvdemo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    std::string label;
+    for (const char* a : c.args) label += std::string(a) + " ";
+    const bool ok = ParseOptions(int(argv.size()), argv.data(), options, error);
+    ASSERT_EQ(ok, c.ok) << label << ": " << error;
+    if (ok) {
+      EXPECT_EQ(options, c.expected) << label;
+    } else {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
+    }
   }
 }
 
@@ -93,11 +143,7 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
     std::string label = argv[1];
     ASSERT_EQ(ok, c.ok) << label << ": " << error;
     if (ok) {
-      EXPECT_EQ(options.record, c.expected.record) << label;
-      EXPECT_EQ(options.bench, c.expected.bench) << label;
-      EXPECT_EQ(options.fps, c.expected.fps) << label;
-      EXPECT_EQ(options.scale, c.expected.scale) << label;
-      EXPECT_EQ(options.frames, c.expected.frames) << label;
+      EXPECT_EQ(options, c.expected) << label;
     } else {
       EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
     }

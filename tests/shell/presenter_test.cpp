@@ -244,3 +244,79 @@ TEST_F(PresenterTest, DriversThatDrawNowhereCountAsNoDisplay) {
   EXPECT_EQ(opened, 0) << driver;
   EXPECT_NE(message.find("no display could be opened"), std::string::npos) << message;
 }
+
+TEST(FitPicture, IntegerScaleUsesWholeMultiplesOnly) {
+  struct Case {
+    int outW, outH;
+    PresentRect expected;
+  };
+  const Case cases[] = {
+      {1920, 1080, {448, 156, 1024, 768}},  // 2x: 3x would need 1152 rows
+      {1024, 768, {0, 0, 1024, 768}},
+      {1023, 768, {255, 192, 512, 384}},  // one column short of 2x
+      {1600, 1200, {32, 24, 1536, 1152}},  // 3x
+      {512, 384, {0, 0, 512, 384}},
+      {400, 300, {0, 0, 400, 300}},  // smaller than the picture: scaled down to fit as before
+      {0, 300, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    PresentRect r = FitPictureInteger(c.outW, c.outH, 512, 384);
+    EXPECT_EQ(r.x, c.expected.x) << c.outW << "x" << c.outH;
+    EXPECT_EQ(r.y, c.expected.y) << c.outW << "x" << c.outH;
+    EXPECT_EQ(r.w, c.expected.w) << c.outW << "x" << c.outH;
+    EXPECT_EQ(r.h, c.expected.h) << c.outW << "x" << c.outH;
+  }
+}
+
+TEST_F(PresenterTest, ScalingOptionsShapeThePicture) {
+  // Columns of black and white, one source pixel wide.
+  const int width = 64, height = 48;
+  std::vector<uint32_t> stripes(size_t(width) * height);
+  for (size_t i = 0; i < stripes.size(); ++i) stripes[i] = i % 2 == 0 ? 0xFF000000u : 0xFFFFFFFFu;
+  struct Case {
+    bool integerScale, linearFilter;
+    PresentRect picture;  // where the picture lands in a 1000 x 740 window
+    bool greys;           // scaled pixels between black and white appear
+  };
+  const Case cases[] = {
+      {false, false, {7, 0, 986, 740}, false},
+      {true, false, {20, 10, 960, 720}, false},  // 15x
+      {true, true, {20, 10, 960, 720}, true},
+  };
+  for (const Case& c : cases) {
+    PresenterOptions options{true, false};
+    options.integerScale = c.integerScale;
+    options.linearFilter = c.linearFilter;
+    ASSERT_EQ(PresenterOpen("qvdemo", width, height, options), 1);
+    SDL_SetWindowSize(presenter.window, 1000, 740);
+    ASSERT_EQ(PresenterPresent(stripes.data()), 1);
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = ReadWindow(w, h);
+    ASSERT_EQ(w, 1000);
+    ASSERT_EQ(h, 740);
+    const int row = c.picture.y + c.picture.h / 2;
+    // Black bars outside the picture; white columns inside it.
+    if (c.picture.x > 0) {
+      EXPECT_EQ(shown[size_t(row) * w + c.picture.x - 1] & 0xFFFFFF, 0u) << c.integerScale;
+    }
+    if (c.picture.y > 0) {
+      EXPECT_EQ(shown[size_t(c.picture.y - 1) * w + w / 2] & 0xFFFFFF, 0u) << c.integerScale;
+    }
+    bool white = false, grey = false;
+    for (int x = c.picture.x; x < c.picture.x + c.picture.w; ++x) {
+      const uint32_t p = shown[size_t(row) * w + x] & 0xFFFFFF;
+      white = white || p == 0xFFFFFF;
+      grey = grey || (p != 0 && p != 0xFFFFFF);
+    }
+    EXPECT_TRUE(white) << c.integerScale << c.linearFilter;
+    EXPECT_EQ(grey, c.greys) << c.integerScale << c.linearFilter;
+    if (c.integerScale && !c.linearFilter) {
+      // Every source column is exactly 15 window columns wide.
+      for (int x = c.picture.x; x < c.picture.x + c.picture.w; ++x) {
+        const uint32_t expected = ((x - c.picture.x) / 15) % 2 == 0 ? 0u : 0xFFFFFFu;
+        ASSERT_EQ(shown[size_t(row) * w + x] & 0xFFFFFF, expected) << x;
+      }
+    }
+    PresenterClose();
+  }
+}

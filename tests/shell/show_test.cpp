@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -159,4 +163,177 @@ TEST(Show, NoDisplayEndsWithExitCodeOneBeforeAnySetUp) {
   } else {
     unsetenv("SDL_VIDEODRIVER");
   }
+}
+
+// A late start runs every earlier frame at the fixed step without showing it, and a looping show
+// begins each round afresh.
+namespace {
+
+// The show's own parts on the content pack in the working directory, run headless.
+bool HaveContentPack() { return std::filesystem::exists("do0z.avi"); }
+
+// FNV-1a over the screen buffer.
+uint64_t ScreenDigest(const uint32_t* screen) {
+  uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < WIDTH * SCREEN_HEIGHT; ++i) {
+    hash = (hash ^ screen[i]) * 1099511628211ull;
+  }
+  return hash;
+}
+
+struct FirstShown {
+  int index = -1;
+  float clock = 0.0f;
+  std::vector<uint32_t> screen;
+};
+
+// Runs the show and keeps the first shown frame whose clock is at least `from`.
+FirstShown RunUntil(ShowConfig config, float from) {
+  FirstShown first;
+  config.onFrame = [&](int frame, float clock, const uint32_t* screen) {
+    if (clock < from) return true;
+    first = {frame, clock, std::vector<uint32_t>(screen, screen + WIDTH * SCREEN_HEIGHT)};
+    return false;
+  };
+  EXPECT_EQ(RunShow(config), EXIT_NORMAL);
+  return first;
+}
+
+}  // namespace
+
+TEST(ShowLateStart, CatchUpMakesTheSameCallsAsPlayingFromTheBeginning) {
+  // Part starts, a cue time, a moment between frames, the very beginning.
+  for (float start : {50.0f, 22.8f, 90.5f, 33.3f, 0.0f}) {
+    std::vector<ShownFrame> full, late;
+    std::vector<PartCall> fullCalls;
+    FirstShown fullFirst, lateFirst;
+    {
+      RecordingParts parts;
+      fullFirst = RunUntil(Headless(60.0, &full), start);
+      fullCalls = partCalls;
+    }
+    {
+      RecordingParts parts;
+      ShowConfig config = Headless(60.0, &late);
+      config.startSeconds = start;
+      lateFirst = RunUntil(config, start);
+      // Every set-up, frame and cue of the catch-up, in order and at the same clock.
+      EXPECT_EQ(partCalls, fullCalls) << start;
+    }
+    ASSERT_GE(lateFirst.index, 0) << start;
+    EXPECT_EQ(lateFirst.index, fullFirst.index) << start;
+    EXPECT_EQ(lateFirst.clock, fullFirst.clock) << start;
+    EXPECT_GE(lateFirst.clock, start);
+    if (start > 0.0f) {
+      EXPECT_LT(lateFirst.clock - float(1.0 / 60.0), start);
+    }
+  }
+}
+
+TEST(ShowLateStart, NoFrameBeforeTheStartIsShownAndTheRealClockStartsAfterTheCatchUp) {
+  RecordingParts parts;
+  std::vector<ShownFrame> shown;
+  ShowConfig config = Headless(60.0, &shown);
+  config.clock = ShowClockSource::REAL_TIME;
+  config.startSeconds = 100.0f;
+  std::vector<float> clocks;
+  const auto began = std::chrono::steady_clock::now();
+  double catchUpSeconds = 0.0;
+  config.onFrame = [&](int, float clock, const uint32_t*) {
+    if (clocks.empty()) {
+      catchUpSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    }
+    clocks.push_back(clock);
+    return clocks.size() < 5;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  ASSERT_EQ(clocks.size(), 5u);
+  EXPECT_GE(clocks[0], 100.0f);
+  EXPECT_LT(clocks[0], 100.0f + float(1.0 / 60.0));
+  // After the catch-up the frames take real time, far less than a fixed step each here, and none
+  // of them carries the time the catch-up took.
+  EXPECT_LT(clocks[4] - clocks[0], 4 * float(1.0 / 60.0));
+  EXPECT_LT(double(clocks[4] - clocks[0]), 0.5 * catchUpSeconds);
+}
+
+TEST(ShowLateStart, StartAtFiftySecondsGivesTheSameScreenAsPlayingThere) {
+  if (!HaveContentPack()) GTEST_SKIP() << "the content pack do0z.avi is not in the working directory";
+  // Half-second steps keep the sanitizer build's run short and land exactly on 50.0; the call
+  // sequence at the default 1/60 s step is checked above with stand-in parts.
+  std::vector<ShownFrame> unused;
+  ShowConfig config = Headless(2.0, &unused);
+  const FirstShown played = RunUntil(config, 50.0f);
+  config.startSeconds = 50.0f;
+  const FirstShown started = RunUntil(config, 0.0f);
+  ASSERT_EQ(played.screen.size(), size_t(WIDTH * SCREEN_HEIGHT));
+  ASSERT_EQ(started.screen.size(), played.screen.size());
+  EXPECT_EQ(started.index, played.index);
+  EXPECT_EQ(started.clock, 50.0f);
+  EXPECT_EQ(played.clock, 50.0f);
+  // The picture has something in it: the comparison is not between two black screens.
+  const uint32_t* frame = played.screen.data() + 64 * WIDTH;
+  EXPECT_TRUE(std::any_of(frame, frame + WIDTH * HEIGHT, [&](uint32_t p) { return (p ^ frame[0]) & 0xFFFFFF; }));
+  for (size_t i = 0; i < played.screen.size(); ++i) {
+    ASSERT_EQ(started.screen[i], played.screen[i]) << "pixel " << i % WIDTH << "," << i / WIDTH;
+  }
+}
+
+TEST(ShowLoop, EveryRoundMakesTheSameCallsAsTheFirst) {
+  RecordingParts parts;
+  std::vector<ShownFrame> shown;
+  ShowConfig config = Headless(1.0, &shown);
+  config.loop = true;
+  config.startSeconds = 60.0f;  // only the first round starts late
+  std::vector<size_t> roundStarts;  // index into partCalls where each round's set-up began
+  config.stopRequested = [&] {
+    // A round's first question comes right after its seven set-ups; the fourth round is stopped.
+    if (partCalls.size() >= size_t(PART_COUNT) && partCalls.back().kind == 'S') {
+      roundStarts.push_back(partCalls.size() - PART_COUNT);
+    }
+    return roundStarts.size() == 4;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  ASSERT_EQ(roundStarts.size(), 4u);
+  // Round one starts at 60 s; rounds two and three from the beginning, alike call for call.
+  EXPECT_EQ(shown.front().clock, 60.0f);
+  const auto at = [&](int round) { return partCalls.begin() + long(roundStarts[size_t(round)]); };
+  const std::vector<PartCall> second(at(1), at(2));
+  const std::vector<PartCall> third(at(2), at(3));
+  ASSERT_EQ(second.size(), third.size());
+  EXPECT_EQ(second, third);
+  EXPECT_EQ(second[PART_COUNT], (PartCall{'F', 1, 0, 1.0f}));
+  // Each round reaches the end: 120 frames of 1 s shown, the 121st drawn past the end.
+  EXPECT_EQ(CountFrames(second), 121);
+  EXPECT_EQ(shown.size(), size_t(61 + 120 + 120));
+}
+
+TEST(ShowLoop, SecondRoundRendersTheSameFramesAsAFreshStart) {
+  if (!HaveContentPack()) GTEST_SKIP() << "the content pack do0z.avi is not in the working directory";
+  constexpr int FRAMES = 20;
+  constexpr double FPS = 2.0;  // a coarse step keeps the whole first round short
+  std::vector<ShownFrame> unused;
+  ShowConfig config = Headless(FPS, &unused);
+  std::vector<uint64_t> fresh;
+  config.onFrame = [&](int frame, float, const uint32_t* screen) {
+    fresh.push_back(ScreenDigest(screen));
+    return frame + 1 < FRAMES;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+
+  std::vector<std::vector<uint64_t>> rounds;
+  config.loop = true;
+  config.onFrame = [&](int frame, float, const uint32_t* screen) {
+    if (frame == 0) rounds.emplace_back();
+    rounds.back().push_back(ScreenDigest(screen));
+    return !(rounds.size() == 2 && frame + 1 == FRAMES);
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  ASSERT_EQ(rounds.size(), 2u);
+  EXPECT_EQ(rounds[0].size(), size_t(SHOW_LENGTH * FPS));
+  ASSERT_EQ(fresh.size(), size_t(FRAMES));
+  rounds[0].resize(FRAMES);
+  EXPECT_EQ(rounds[0], fresh);
+  EXPECT_EQ(rounds[1], fresh);
+  // Not a still picture: the frames differ from one another.
+  EXPECT_NE(std::set<uint64_t>(fresh.begin(), fresh.end()).size(), 1u);
 }
