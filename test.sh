@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite.
+# Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite,
+# then every fuzz target for a bounded time (QV_FUZZ_SECONDS each, 0 to skip).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh --test
@@ -8,3 +9,6 @@ cmake --build build/test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
+if [[ "${QV_FUZZ_SECONDS:-30}" != 0 ]]; then
+  bash fuzz/run_fuzzers.sh "${QV_FUZZ_SECONDS:-30}"
+fi

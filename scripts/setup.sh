@@ -9,9 +9,9 @@ PACKAGES=(
 )
 # Extra tools for the test suite: a virtual X server and a key sender for the window tests,
 # an independent LWO2 reader, ffmpeg for video capture, and python3 to send a window its close
-# request.
+# request; clang's fuzzer and sanitizer runtimes for the fuzz targets.
 if [[ "${1:-}" == "--test" ]]; then
-  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3)
+  PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3 libclang-rt-14-dev)
 fi
 
 missing=()
