@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite.
+# Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite
+# and a short whole-show benchmark, then every fuzz target for a bounded time (QV_FUZZ_SECONDS
+# each, 0 to skip).
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/setup.sh --test
@@ -10,3 +12,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
 # A short whole-show benchmark: every part, at a fixed step of 1/5 s (600 frames).
 (cd build/test && ./qvdemo --bench --fps 5)
+if [[ "${QV_FUZZ_SECONDS:-30}" != 0 ]]; then
+  bash fuzz/run_fuzzers.sh "${QV_FUZZ_SECONDS:-30}"
+fi

@@ -49,6 +49,13 @@ bool ReadPngRows(PngWork* work) {
   png_set_read_fn(png, work->input, ReadCallback);
   // Refused inside png_read_info, before any allocation of ours.
   png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
+  // libpng takes a buffer of a chunk's declared length (up to 2 GiB) for some ancillary chunks
+  // before reading them. None but tRNS changes the decoded pixels, so the others are skipped
+  // unread, and any buffer for one chunk is capped.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT,
+                              reinterpret_cast<png_const_bytep>("tRNS"), 1);
+  png_set_chunk_malloc_max(png, PNG_MAX_CHUNK_BYTES);
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;

@@ -314,7 +314,11 @@ void XmlEndElement(void*, const char* name) {
 }
 
 int LoadScene(Scene& scene, MemChunk chunk, float timeOffset) {
-  XML_Parser parser = XML_ParserCreate(nullptr);
+  // Owned so that it is freed however the load ends, also when a fatal error leaves it through
+  // an exit hook that unwinds.
+  const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr),
+                                                                      XML_ParserFree);
+  XML_Parser parser = owner.get();
   if (parser == nullptr) return 0;
   XML_SetElementHandler(parser, XmlStartElement, XmlEndElement);
   xmlLoader.currentScene = &scene;
@@ -333,7 +337,6 @@ int LoadScene(Scene& scene, MemChunk chunk, float timeOffset) {
                   XML_ErrorString(XML_GetErrorCode(parser)));
     }
   }
-  XML_ParserFree(parser);
   chunk.data.reset();
   return 1;
 }

@@ -9,10 +9,10 @@ PACKAGES=(
 )
 # Extra tools for the test suite: a virtual X server and a key sender for the window tests,
 # an independent LWO2 reader, ffmpeg for video capture, and python3 to send a window its close
-# request.
+# request; clang's fuzzer and sanitizer runtimes for the fuzz targets.
 # --record: ffmpeg alone, for recording the show to a video file.
 case "${1:-}" in
-  --test) PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3) ;;
+  --test) PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3 libclang-rt-14-dev) ;;
   --record) PACKAGES+=(ffmpeg) ;;
 esac
 

@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +49,31 @@ void CloseAudio() {
   music.audioOpen = false;
 }
 
+uint32_t Le(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+// The mixer's WAV reader keeps a file's channel count in 8 bits and SDL's converter divides by
+// it: a WAV file declaring 0 or 256 channels would end the program with a division by zero.
+// Such a file is refused before it reaches the mixer.
+bool WavChannelCountUnusable(const uint8_t* data, int32_t size) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  for (int64_t pos = 12; pos + 8 <= size;) {
+    const uint32_t length = Le(data + pos + 4, 4);
+    if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+      if (pos + 12 > size) return false;
+      const uint32_t channels = Le(data + pos + 10, 2);
+      return channels == 0 || channels > 255;
+    }
+    pos += 8 + int64_t(length) + (length & 1);
+  }
+  return false;
+}
+
 void FailStart() {
   std::printf("Error in music!\n");
   std::printf("%s\n", Mix_GetError());
@@ -66,6 +93,11 @@ int MusicStart(MemChunk chunk) {
   music.playing = false;
   if (!music.audioEnabled || !OpenAudio()) return 1;
 
+  if (WavChannelCountUnusable(music.chunk.data.get(), music.chunk.size)) {
+    Mix_SetError("WAV file with an unusable channel count");
+    FailStart();
+    return 1;
+  }
   SDL_RWops* source = SDL_RWFromConstMem(music.chunk.data.get(), music.chunk.size);
   music.stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
   if (music.stream == nullptr) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -344,6 +346,76 @@ TEST_F(DataArchiveTest, EveryCorruptedByteGivesTheFileOrAnEmptyChunk) {
     if (b.data != nullptr) {
       ASSERT_EQ(Text(b), second) << "byte " << at;
     }
+  }
+}
+
+// A deflated member of `inflated` zero bytes (far more than any file may hold), written raw with
+// the declared size and CRC given, so that the archive can lie about it.
+void WriteBomb(const std::string& path, uint64_t inflated, uint64_t declaredSize,
+               uint32_t declaredCrc) {
+  std::string packed;
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+  std::vector<uint8_t> out(size_t{1} << 16);
+  for (uint64_t left = inflated;;) {
+    const size_t piece = size_t(std::min<uint64_t>(left, zeros.size()));
+    left -= piece;
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = unsigned(piece);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = unsigned(out.size());
+      result = deflate(&stream, flush);
+      packed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (result == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  zip_fileinfo info{};
+  ASSERT_EQ(zipOpenNewFileInZip2(zip, "bomb.bin", &info, nullptr, 0, nullptr, 0, nullptr,
+                                 Z_DEFLATED, 1, 1),
+            ZIP_OK);
+  ASSERT_EQ(zipWriteInFileInZip(zip, packed.data(), unsigned(packed.size())), ZIP_OK);
+  ASSERT_EQ(zipCloseFileInZipRaw64(zip, declaredSize, declaredCrc), ZIP_OK);
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+uint32_t ZeroCrc(uint64_t n) {
+  const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+  uLong crc = crc32(0, nullptr, 0);
+  for (; n > 0; n -= std::min<uint64_t>(n, zeros.size())) {
+    crc = crc32(crc, zeros.data(), unsigned(std::min<uint64_t>(n, zeros.size())));
+  }
+  return uint32_t(crc);
+}
+
+// A member of a few hundred KiB that inflates to 320 MiB: told honestly, its size alone refuses
+// it; told as 4 KiB, no more than that is ever inflated and the CRC of the whole gives it away.
+TEST_F(DataArchiveTest, ZipBombIsRefusedWithoutInflatingIt) {
+  constexpr uint64_t INFLATED = uint64_t{320} << 20;
+  const uint32_t wholeCrc = ZeroCrc(INFLATED);
+  struct Case {
+    const char* label;
+    uint64_t declared;
+    const char* reason;
+  } cases[] = {{"declared honestly", INFLATED, "declared size over 256 MiB"},
+               {"declared as 4 KiB", 4096, "CRC mismatch"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DataArchiveReset();
+    WriteBomb("bomb.zip", INFLATED, c.declared, wholeCrc);
+    ASSERT_EQ(dataArchive.Open("bomb.zip"), 1);
+    std::string out;
+    MemChunk chunk = ReadCapturing("bomb.bin", &out);
+    EXPECT_EQ(chunk.size, 0);
+    EXPECT_EQ(chunk.data, nullptr);
+    EXPECT_EQ(out, std::string("\nFile bomb.bin is damaged in the archive (") + c.reason + ")!\n");
   }
 }
 

@@ -177,6 +177,23 @@ TEST_F(MusicTest, UndecodableChunkReportsTheErrorAndRunsSilent) {
   for (int16_t s : ReadSamples(output)) ASSERT_EQ(s, 0);
 }
 
+// A WAV file declaring 0 or 256 channels (256 wraps to 0 in the mixer's 8-bit field) crashed the
+// program with a division by zero inside the sound library; 257 wraps to 1 and only sounds wrong.
+TEST_F(MusicTest, WavWithAnUnusableChannelCountIsRefusedAndRunsSilent) {
+  for (uint16_t channels : {0, 256, 65535}) {
+    SCOPED_TRACE(channels);
+    std::vector<uint8_t> bytes = SquareWav(1000);
+    bytes[22] = uint8_t(channels);
+    bytes[23] = uint8_t(channels >> 8);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Error in music!\nWAV file with an unusable channel count\n");
+    EXPECT_EQ(MusicSeek(1.0), -1);
+    MusicStop();
+  }
+}
+
 TEST_F(MusicTest, NoAudioDeviceMeansOneLineOnStandardErrorAndSilence) {
   UseDriver("no-such-audio-driver");
   testing::internal::CaptureStderr();
