@@ -18,6 +18,10 @@ bool Avx2SpansAvailable() {
 
 namespace {
 
+// The kernels below must melt into the row loop: without this the compiler leaves the larger
+// blends as calls once a loop has taken in several of them.
+#define QV_KERNEL [[gnu::always_inline]] inline
+
 // The byte-per-channel combiner on eight pixels. Modes 0, 1 and 7 work on the even and the odd
 // channels in place (a channel in the low or the high byte of a 16-bit lane), the others widen the
 // channels to 16 bits as the SSE2 form does. Every product is at most 255 * 255, so it fits in 16 bits.
@@ -25,20 +29,20 @@ struct Channels {
   __m256i even, odd;  // even channels (blue, red) and odd ones (green, alpha), each in a lane's low byte
 };
 
-inline Channels Split(__m256i x) {
+QV_KERNEL Channels Split(__m256i x) {
   return {_mm256_and_si256(x, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(x, 8)};
 }
 
 // (x * y) >> 8 per channel, both in low bytes; the result back in the low byte.
-inline __m256i ProductLow(__m256i x, __m256i y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
+QV_KERNEL __m256i ProductLow(__m256i x, __m256i y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
 
 // (x * y) >> 8 per channel, both in low bytes; the result in the high byte: (p >> 8) << 8.
-inline __m256i ProductHigh(__m256i x, __m256i y) {
+QV_KERNEL __m256i ProductHigh(__m256i x, __m256i y) {
   return _mm256_and_si256(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
 }
 
 // The source alpha of each pixel copied into the low byte of both of its 16-bit lanes.
-inline __m256i AlphaLanes(__m256i s) {
+QV_KERNEL __m256i AlphaLanes(__m256i s) {
   const __m256i pick = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,
                                         3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
   return _mm256_shuffle_epi8(s, pick);
@@ -46,7 +50,7 @@ inline __m256i AlphaLanes(__m256i s) {
 
 // The same rules as CombineLanes, on sixteen 16-bit lanes (four channels of four pixels per half).
 template <int Mode>
-inline __m256i CombineWide(__m256i d, __m256i s) {
+QV_KERNEL __m256i CombineWide(__m256i d, __m256i s) {
   const __m256i k255 = _mm256_set1_epi16(255);
   if constexpr (Mode == COMBINE_AVERAGE) {
     return _mm256_srli_epi16(_mm256_add_epi16(d, s), 1);
@@ -66,7 +70,7 @@ inline __m256i CombineWide(__m256i d, __m256i s) {
 }
 
 template <int Mode>
-inline __m256i Combine8(__m256i d, __m256i s) {
+QV_KERNEL __m256i Combine8(__m256i d, __m256i s) {
   if constexpr (Mode < 0 || Mode > 7 || Mode == COMBINE_COPY) {
     return d;
   } else if constexpr (Mode == COMBINE_MODULATE || Mode == COMBINE_ADD_MODULATED) {
@@ -84,7 +88,9 @@ inline __m256i Combine8(__m256i d, __m256i s) {
     const __m256i blendOdd = _mm256_add_epi16(_mm256_mullo_epi16(dc.odd, na), _mm256_mullo_epi16(sc.odd, a));
     const __m256i blend = _mm256_or_si256(_mm256_srli_epi16(blendEven, 8),
                                           _mm256_and_si256(blendOdd, _mm256_set1_epi16(static_cast<int16_t>(0xFF00))));
-    const __m256i lit = _mm256_or_si256(ProductLow(dc.even, a), ProductHigh(dc.odd, a));
+    // (d * a) >> 8: the even channels as the high half of d times a * 256
+    const __m256i litEven = _mm256_mulhi_epu16(dc.even, _mm256_slli_epi16(a, 8));
+    const __m256i lit = _mm256_or_si256(litEven, ProductHigh(dc.odd, a));
     return _mm256_adds_epu8(blend, lit);
   } else {
     const __m256i zero = _mm256_setzero_si256();
@@ -97,18 +103,18 @@ inline __m256i Combine8(__m256i d, __m256i s) {
 // Write rules on eight pixels; `mask` marks the lanes inside the span (all of them but in a row's
 // last step), and the frame is neither read nor written outside it.
 struct StoreWrite8 {
-  static void Put(uint32_t* p, __m256i s) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), s); }
-  static void PutMasked(uint32_t* p, __m256i s, __m256i mask) {
+  QV_KERNEL static void Put(uint32_t* p, __m256i s) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), s); }
+  QV_KERNEL static void PutMasked(uint32_t* p, __m256i s, __m256i mask) {
     _mm256_maskstore_epi32(reinterpret_cast<int*>(p), mask, s);
   }
 };
 template <int Mode>
 struct CombineWrite8 {
-  static void Put(uint32_t* p, __m256i s) {
+  QV_KERNEL static void Put(uint32_t* p, __m256i s) {
     __m256i* q = reinterpret_cast<__m256i*>(p);
     _mm256_storeu_si256(q, Combine8<Mode>(_mm256_loadu_si256(q), s));
   }
-  static void PutMasked(uint32_t* p, __m256i s, __m256i mask) {
+  QV_KERNEL static void PutMasked(uint32_t* p, __m256i s, __m256i mask) {
     int* q = reinterpret_cast<int*>(p);
     _mm256_maskstore_epi32(q, mask, Combine8<Mode>(_mm256_maskload_epi32(q, mask), s));
   }
@@ -117,12 +123,12 @@ struct CombineWrite8 {
 // Lightmap rules: the texel combined with the lumel under it, or left alone.
 struct NoLightmap8 {
   static constexpr bool USED = false;
-  static __m256i Apply(__m256i t, __m256i) { return t; }
+  QV_KERNEL static __m256i Apply(__m256i t, __m256i) { return t; }
 };
 template <int Mode>
 struct LightmapCombine8 {
   static constexpr bool USED = true;
-  static __m256i Apply(__m256i t, __m256i l) { return Combine8<Mode>(t, l); }
+  QV_KERNEL static __m256i Apply(__m256i t, __m256i l) { return Combine8<Mode>(t, l); }
 };
 
 // Per-pixel steps of one coordinate: lane i holds i * step (for a row's first eight pixels) and
@@ -130,17 +136,20 @@ struct LightmapCombine8 {
 struct Steps8 {
   __m256i lanes, eight;
 };
-inline Steps8 StepsOf(Fixed16 step) {
+QV_KERNEL Steps8 StepsOf(Fixed16 step) {
   const __m256i s = _mm256_set1_epi32(step);
   return {_mm256_mullo_epi32(s, _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), _mm256_slli_epi32(s, 3)};
 }
 
-// TexelIndex for eight positions; the indices stay inside 0..65535, so every gather lane is a
-// valid texel even past the end of a span.
-inline __m256i Fetch8(const uint32_t* texels, __m256i u, __m256i v) {
-  const __m256i index = _mm256_and_si256(
-      _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(v, 16), 8), _mm256_srai_epi32(u, 16)),
-      _mm256_set1_epi32(0xFFFF));
+// TexelIndex for eight positions: the index's low byte is u's third byte and its high byte the
+// sum of u's fourth and v's third (mod 256), so two byte shuffles and a 16-bit add make it. The
+// indices stay inside 0..65535, so every gather lane is a valid texel even past the end of a span.
+QV_KERNEL __m256i Fetch8(const uint32_t* texels, __m256i u, __m256i v) {
+  const __m256i column = _mm256_setr_epi8(2, 3, -1, -1, 6, 7, -1, -1, 10, 11, -1, -1, 14, 15, -1, -1,
+                                          2, 3, -1, -1, 6, 7, -1, -1, 10, 11, -1, -1, 14, 15, -1, -1);
+  const __m256i row = _mm256_setr_epi8(-1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1,
+                                       -1, 2, -1, -1, -1, 6, -1, -1, -1, 10, -1, -1, -1, 14, -1, -1);
+  const __m256i index = _mm256_add_epi16(_mm256_shuffle_epi8(u, column), _mm256_shuffle_epi8(v, row));
   return _mm256_i32gather_epi32(reinterpret_cast<const int*>(texels), index, 4);
 }
 
@@ -150,7 +159,7 @@ struct Gradients8 {
 
 // One row of count >= 1 pixels from p, eight a step; the last step writes only the lanes inside.
 template <class Write, class Light>
-inline void FillRow8(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
+QV_KERNEL void FillRow8(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
                      const Gradients8& g, const uint32_t* texels, const uint32_t* lumels) {
   __m256i u8 = _mm256_add_epi32(_mm256_set1_epi32(u), g.u.lanes);
   __m256i v8 = _mm256_add_epi32(_mm256_set1_epi32(v), g.v.lanes);
@@ -159,12 +168,12 @@ inline void FillRow8(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 l
     lu8 = _mm256_add_epi32(_mm256_set1_epi32(lu), g.lu.lanes);
     lv8 = _mm256_add_epi32(_mm256_set1_epi32(lv), g.lv.lanes);
   }
-  auto shaded = [&]() {
+  auto shaded = [&]() __attribute__((always_inline)) {
     __m256i s = Fetch8(texels, u8, v8);
     if constexpr (Light::USED) s = Light::Apply(s, Fetch8(lumels, lu8, lv8));
     return s;
   };
-  auto advance = [&]() {
+  auto advance = [&]() __attribute__((always_inline)) {
     u8 = _mm256_add_epi32(u8, g.u.eight);
     v8 = _mm256_add_epi32(v8, g.v.eight);
     if constexpr (Light::USED) {
@@ -211,6 +220,8 @@ SpanFn PickWrite8(int blendMode) {
 }
 
 }  // namespace
+
+#undef QV_KERNEL
 
 #pragma GCC pop_options
 
