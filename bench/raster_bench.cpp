@@ -110,7 +110,8 @@ double ThreadSeconds() {
 }
 
 // The large triangle's fill time per pixel divided by the time of copying the same pixels row by
-// row from a texture (memcpy), both measured in the same run. args: blend mode, lightmapped.
+// row from a texture (memcpy), both measured in the same run. args: blend mode, lightmapped, span
+// form (1 SSE2, 2 the fastest this processor runs), so one run compares the forms.
 void BM_FillToCopyRatio(benchmark::State& state) {
   BenchData& d = Data();
   const RenderTriangle t = SizedTriangle(2);
@@ -119,6 +120,7 @@ void BM_FillToCopyRatio(benchmark::State& state) {
   mode.target = d.target;
   mode.blendMode = int(state.range(0));
   const bool lightmapped = state.range(1) != 0;
+  mode.form = static_cast<SpanForm>(state.range(2));
   constexpr int REPEAT = 20;
   double fillSeconds = 0, copySeconds = 0;
   for (auto _ : state) {
@@ -148,6 +150,8 @@ void BM_FillToCopyRatio(benchmark::State& state) {
   state.counters["copy_ns_per_pixel"] = copySeconds * 1e9 / pixels;
   state.counters["ratio"] = fillSeconds / copySeconds;
 }
-BENCHMARK(BM_FillToCopyRatio)->ArgNames({"blend", "lightmap"})->ArgsProduct({{4, 1, 7}, {0, 1}});
+BENCHMARK(BM_FillToCopyRatio)
+    ->ArgNames({"blend", "lightmap", "form"})
+    ->ArgsProduct({{4, 1, 7}, {0, 1}, {int(SpanForm::Sse2), int(SpanForm::Fastest)}});
 
 }  // namespace

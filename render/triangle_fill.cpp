@@ -8,9 +8,6 @@
 
 namespace {
 
-using SpanFn = void (*)(Image, const Edge&, const Edge&, int, int, const SpanGradients&,
-                        const uint32_t*, const uint32_t*);
-
 // Span loop for a frame-buffer write rule: blend mode 4 stores, 0..3 and 5..7 combine, anything
 // else leaves the frame unchanged (nullptr: nothing to do).
 template <bool Reference, class Light>
@@ -45,8 +42,13 @@ SpanFn PickSpans(int blendMode, int lightmapBlend, bool lightmapped) {
 }
 
 SpanFn PickSpans(const FillMode& mode, int writeRule, bool lightmapped) {
-  return mode.reference ? PickSpans<true>(writeRule, mode.lightmapBlend, lightmapped)
-                        : PickSpans<false>(writeRule, mode.lightmapBlend, lightmapped);
+  switch (mode.form) {
+    case SpanForm::Reference: return PickSpans<true>(writeRule, mode.lightmapBlend, lightmapped);
+    case SpanForm::Sse2: return PickSpans<false>(writeRule, mode.lightmapBlend, lightmapped);
+    default:
+      if (Avx2SpansAvailable()) return PickSpansAvx2(writeRule, mode.lightmapBlend, lightmapped);
+      return PickSpans<false>(writeRule, mode.lightmapBlend, lightmapped);
+  }
 }
 
 bool HasPixels(const Image& image) {

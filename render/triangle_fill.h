@@ -7,13 +7,17 @@
 #include "render/fixed16.h"
 #include "render/render_vertex.h"
 
+// The forms of the span loops, all writing the same pixels: the plain per-pixel reference, four
+// pixels a step with SSE2, or the fastest this processor runs (AVX2 where it has it, else SSE2).
+enum class SpanForm { Reference, Sse2, Fastest };
+
 // Where and how a triangle is written. DrawTexturedTriangle and DrawLightmappedTriangle fill it
 // from the render state; tests and benchmarks fill it themselves.
 struct FillMode {
   Image target;                           // pixels, width = row pitch, height
   int blendMode = COMBINE_COPY;           // 4 stores the texel, others combine it with the frame
   int lightmapBlend = COMBINE_MODULATE;   // texel (destination) combined with the lumel
-  bool reference = false;                 // scalar reference combiner instead of the SSE2 one
+  SpanForm form = SpanForm::Fastest;
 };
 
 // A texture or lightmap can be drawn only when it is 256 x 256 with pixels: texels are addressed

@@ -133,12 +133,13 @@ inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu
   }
 }
 
-// Fills rowCount rows from firstRow between two edges. Each row covers columns ceil(xL) to
-// ceil(xR) - 1 and starts with the left edge's texture position as it is (no horizontal pre-step);
-// the edges then step by trunc(value + step). texels (and lumels) are 65536 pixels, pitch 256.
-template <class Write, class Light, bool Vector>
-void DrawSpans(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
-               const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels) {
+// Walks rowCount rows from firstRow between two edges and hands each row's pixels to
+// fill(p, count, u, v, lu, lv). Each row covers columns ceil(xL) to ceil(xR) - 1 and starts with the
+// left edge's texture position as it is (no horizontal pre-step); the edges then step by
+// trunc(value + step).
+template <bool Lightmapped, class RowFill>
+inline void WalkRows(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
+                     const SpanGradients& g, RowFill&& fill) {
   Fixed16 xL = FloatToFixed16(left.x);
   Fixed16 xR = FloatToFixed16(right.x);
   Fixed16 uL = FloatToFixed16(left.u);
@@ -156,24 +157,45 @@ void DrawSpans(Image target, const Edge& left, const Edge& right, int firstRow, 
       // span outside the pixel array is skipped, every pixel inside is written as it would be.
       const int64_t begin = rowOffset + xs;
       const int64_t end = begin + n < size ? begin + n : size;
-      const int64_t skip = begin < 0 ? -begin : 0;
-      if (begin + skip < end) {
-        const uint32_t k = static_cast<uint32_t>(skip);
-        Fixed16 u = AddWrap(uL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dudx)));
-        Fixed16 v = AddWrap(vL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dvdx)));
-        Fixed16 lu = AddWrap(luL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dludx)));
-        Fixed16 lv = AddWrap(lvL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dlvdx)));
-        FillRow<Write, Light, Vector>(target.pixels + (begin + skip), end - (begin + skip), u, v, lu, lv,
-                                      g, texels, lumels);
+      if (begin >= 0 && begin < end) {
+        fill(target.pixels + begin, end - begin, uL, vL, luL, lvL);
+      } else if (begin < end) {
+        const uint32_t k = static_cast<uint32_t>(-begin);
+        const Fixed16 u = AddWrap(uL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dudx)));
+        const Fixed16 v = AddWrap(vL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dvdx)));
+        const Fixed16 lu = AddWrap(luL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dludx)));
+        const Fixed16 lv = AddWrap(lvL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dlvdx)));
+        if (end > 0) fill(target.pixels, end, u, v, lu, lv);
       }
     }
     xL = StepFixed16(xL, left.dx);
     xR = StepFixed16(xR, right.dx);
     uL = StepFixed16(uL, left.du);
     vL = StepFixed16(vL, left.dv);
-    if constexpr (Light::USED) {
+    if constexpr (Lightmapped) {
       luL = StepFixed16(luL, left.dlu);
       lvL = StepFixed16(lvL, left.dlv);
     }
   }
 }
+
+// The span loop of one triangle half in one form. texels (and lumels) are 65536 pixels, pitch 256.
+using SpanFn = void (*)(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
+                        const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels);
+
+template <class Write, class Light, bool Vector>
+void DrawSpans(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
+               const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels) {
+  WalkRows<Light::USED>(target, left, right, firstRow, rowCount, g,
+                        [&](uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv) {
+                          FillRow<Write, Light, Vector>(p, count, u, v, lu, lv, g, texels, lumels);
+                        });
+}
+
+// The AVX2 span loops (eight pixels a step, texels fetched with gathers) for a frame write rule
+// (blend mode) and lightmap mode, chosen as the SSE2 ones are; nullptr where nothing is drawn.
+// Only to be called when Avx2SpansAvailable().
+SpanFn PickSpansAvx2(int blendMode, int lightmapBlend, bool lightmapped);
+
+// Whether this processor runs the AVX2 span loops.
+bool Avx2SpansAvailable();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -231,32 +232,90 @@ TEST(TexturedFill, BlendedModesCoverWhatMode4Covers) {
   EXPECT_GT(covered, 10000);
 }
 
-// The SSE2 combiner in the span loops gives the same frames as the scalar reference, in every
-// blend mode and, for lightmapped triangles, every lightmap mode.
-TEST(TexturedFill, Sse2SpansMatchReferenceSpans) {
+// Every fast form of the span loops (SSE2, and AVX2 where this processor has it) gives the same
+// frames as the plain reference, in every blend mode and, for lightmapped triangles, every lightmap
+// mode. The random spans end in partial steps of every size.
+TEST(TexturedFill, FastSpansMatchReferenceSpans) {
   const Pixels texture = RandomImage(256, 256, 21);
   const Pixels lightmap = RandomImage(256, 256, 22);
   const Pixels background = RandomImage(96, 64, 23);
   const std::vector<RenderTriangle> triangles = RandomTriangles(12, 24);
-  for (int blend = 0; blend <= 8; ++blend) {
-    for (int light = -1; light <= 8; ++light) {
-      Pixels fast = background, reference = background;
-      fast.image.pixels = fast.data.data();
-      reference.image.pixels = reference.data.data();
-      FillMode fastMode = Mode(fast.image, blend, light), referenceMode = Mode(reference.image, blend, light);
-      referenceMode.reference = true;
-      for (const RenderTriangle& t : triangles) {
-        if (light < 0) {
-          FillTexturedTriangle(fastMode, texture.image, t);
-          FillTexturedTriangle(referenceMode, texture.image, t);
-        } else {
-          FillLightmappedTriangle(fastMode, texture.image, lightmap.image, t);
-          FillLightmappedTriangle(referenceMode, texture.image, lightmap.image, t);
+  for (SpanForm form : {SpanForm::Sse2, SpanForm::Fastest}) {
+    for (int blend = 0; blend <= 8; ++blend) {
+      for (int light = -1; light <= 8; ++light) {
+        Pixels fast = background, reference = background;
+        fast.image.pixels = fast.data.data();
+        reference.image.pixels = reference.data.data();
+        FillMode fastMode = Mode(fast.image, blend, light), referenceMode = Mode(reference.image, blend, light);
+        fastMode.form = form;
+        referenceMode.form = SpanForm::Reference;
+        for (const RenderTriangle& t : triangles) {
+          if (light < 0) {
+            FillTexturedTriangle(fastMode, texture.image, t);
+            FillTexturedTriangle(referenceMode, texture.image, t);
+          } else {
+            FillLightmappedTriangle(fastMode, texture.image, lightmap.image, t);
+            FillLightmappedTriangle(referenceMode, texture.image, lightmap.image, t);
+          }
+        }
+        ASSERT_EQ(fast.data, reference.data) << "form " << int(form) << " blend " << blend << " lightmap " << light;
+        if (blend != 8) {
+          EXPECT_NE(fast.data, background.data) << "blend " << blend << " lightmap " << light;
         }
       }
-      ASSERT_EQ(fast.data, reference.data) << "blend " << blend << " lightmap " << light;
-      if (blend != 8) {
-        EXPECT_NE(fast.data, background.data) << "blend " << blend << " lightmap " << light;
+    }
+  }
+}
+
+// Every pair of channel values through every form of the span loops, in every mode as a blend and
+// as a lightmap mode: a 256 x 256 square maps texel (i, j) onto pixel (10 + i, 10 + j), the frame
+// (or the texture) holds d = j and the texture (or the lightmap) s = i, arranged four ways so the
+// weights of modes 3, 6 and 7 vary apart from the channel values.
+TEST(TexturedFill, EveryChannelPairInEveryFormAndMode) {
+  Pixels d(256, 256, 0), s(256, 256, 0);
+  for (uint32_t j = 0; j < 256; ++j) {
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t dp = j * 0x01010101u, sp = i * 0x01010101u;
+      switch ((i + j) % 4) {
+        case 1: dp = j | (i << 8) | ((255 - j) << 16) | (j << 24);
+                sp = i | ((255 - i) << 8) | (j << 16) | (((i + j) & 0xFF) << 24); break;
+        case 2: std::swap(dp, sp); break;
+        case 3: dp = (j << 8) | (255 - i); sp = (i << 16) | (j << 24); break;
+      }
+      d.data[j * 256 + i] = dp;
+      s.data[j * 256 + i] = sp;
+    }
+  }
+  const RenderTriangle halves[2] = {
+      Triangle(Corner(10, 10, 0, 0, 0, 0), Corner(266, 10, 256, 0, 256, 0), Corner(10, 266, 0, 256, 0, 256)),
+      Triangle(Corner(266, 10, 256, 0, 256, 0), Corner(266, 266, 256, 256, 256, 256),
+               Corner(10, 266, 0, 256, 0, 256))};
+  for (SpanForm form : {SpanForm::Reference, SpanForm::Sse2, SpanForm::Fastest}) {
+    for (int mode = 0; mode <= 7; ++mode) {
+      for (bool lightmapped : {false, true}) {
+        Pixels frame(272, 272, BACKGROUND);
+        if (!lightmapped) {
+          for (int j = 0; j < 256; ++j) std::copy_n(&d.data[j * 256], 256, &frame.data[(10 + j) * 272 + 10]);
+        }
+        FillMode m = Mode(frame.image, lightmapped ? COMBINE_COPY : mode, mode);
+        m.form = form;
+        for (const RenderTriangle& t : halves) {
+          if (lightmapped) {
+            FillLightmappedTriangle(m, d.image, s.image, t);
+          } else {
+            FillTexturedTriangle(m, s.image, t);
+          }
+        }
+        for (int j = 0; j < 256; ++j) {
+          for (int i = 0; i < 256; ++i) {
+            // blend mode 4 stores the texel; lightmap mode 4 leaves it as it is
+            uint32_t expected = !lightmapped && mode == COMBINE_COPY ? s.At(i, j) : d.At(i, j);
+            CombinePixelScalar(mode, expected, s.At(i, j));
+            ASSERT_EQ(frame.At(10 + i, 10 + j), expected)
+                << "form " << int(form) << " mode " << mode << " lightmapped " << lightmapped << " at " << i
+                << " " << j;
+          }
+        }
       }
     }
   }
@@ -284,21 +343,44 @@ TEST(TexturedFill, ImagesThatAreNotDrawableAreNotFilled) {
 
 // A sliver whose middle corner sits a fraction of a 16.16 step below a whole row: the short side
 // is pre-stepped backwards by more than its own height and swings far to the left of the frame. The
-// target lies inside a larger block; nothing outside the target may change.
+// target lies inside a larger block; nothing outside the target may change, in any form of the span
+// loops, storing or blending, and inside it every form draws the same.
 TEST(TexturedFill, SliverReachingOutsideTheTargetStaysInside) {
   const Pixels texture = RandomImage(256, 256, 41, 0xFFFFFFFE);
+  const Pixels lightmap = RandomImage(256, 256, 42);
   const int width = 64, height = 32;
-  Pixels block(width, 3 * height, BACKGROUND | 1);
-  Image target{width, height, block.data.data() + width * height, 0};
   const RenderTriangle t =
       Triangle(Corner(40, 0.5f, 0, 0), Corner(2, 1.000015f, 0, 0), Corner(60, 1.0000153f, 0, 0));
-  FillTexturedTriangle(Mode(target), texture.image, t);
-  for (int i = 0; i < width * height; ++i) {
-    ASSERT_EQ(block.data[i], BACKGROUND | 1) << "before the target: " << i;
-    ASSERT_EQ(block.data[2 * width * height + i], BACKGROUND | 1) << "after the target: " << i;
+  struct SliverCase {
+    int blend;
+    bool lightmapped;
+  };
+  for (const SliverCase& c : {SliverCase{COMBINE_COPY, false}, SliverCase{COMBINE_ALPHA_ADD, false},
+                              SliverCase{COMBINE_ADD_MODULATED, true}}) {
+    std::vector<uint32_t> referenceTarget;
+    for (SpanForm form : {SpanForm::Reference, SpanForm::Sse2, SpanForm::Fastest}) {
+      SCOPED_TRACE(testing::Message() << "blend " << c.blend << " lightmapped " << c.lightmapped
+                                      << " form " << int(form));
+      Pixels block(width, 3 * height, BACKGROUND | 1);
+      Image target{width, height, block.data.data() + width * height, 0};
+      FillMode mode = Mode(target, c.blend);
+      mode.form = form;
+      if (c.lightmapped) {
+        FillLightmappedTriangle(mode, texture.image, lightmap.image, t);
+      } else {
+        FillTexturedTriangle(mode, texture.image, t);
+      }
+      for (int i = 0; i < width * height; ++i) {
+        ASSERT_EQ(block.data[i], BACKGROUND | 1) << "before the target: " << i;
+        ASSERT_EQ(block.data[2 * width * height + i], BACKGROUND | 1) << "after the target: " << i;
+      }
+      // the part of that span inside the target is drawn
+      EXPECT_GT(CountChanged(block, BACKGROUND | 1), 0);
+      const std::vector<uint32_t> inside(target.pixels, target.pixels + width * height);
+      if (form == SpanForm::Reference) referenceTarget = inside;
+      EXPECT_EQ(inside, referenceTarget);
+    }
   }
-  // the part of that span inside the target is drawn
-  EXPECT_GT(CountChanged(block, BACKGROUND | 1), 0);
 }
 
 // A lightmap of white lumels in mode 0 leaves the texture-only picture with every non-zero channel
