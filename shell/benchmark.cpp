@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "image/blit.h"
+#include "render/triangle_spans.h"
 #include "shell/fatal.h"
 #include "shell/part_dispatch.h"
 #include "shell/progress.h"
@@ -35,11 +36,7 @@ std::string SimdPathName() {
     case BLEND_KERNELS_SSE2: blends = "sse2"; break;
     default: blends = "scalar"; break;
   }
-#if defined(__SSE2__)
-  const char* spans = "sse2";
-#else
-  const char* spans = "scalar";
-#endif
+  const char* spans = Avx2SpansAvailable() ? "avx2" : "sse2";
   return "blends " + blends + ", spans " + spans;
 }
 
