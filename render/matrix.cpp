@@ -67,22 +67,3 @@ void Rotate(float ax, float ay, float az) {
   MatMultiply(matrices.modelview, matrices.rotationY);
   MatMultiply(matrices.modelview, matrices.rotationX);
 }
-
-void TransformPosition(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
-  v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-  v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-  v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-}
-
-void TransformNormal(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
-  v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
-  v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
-  v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
-}
-
-void NormalizeNormal(RenderVertex& v) {
-  const float scale = 1.0f / std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
-  v.nx *= scale;
-  v.ny *= scale;
-  v.nz *= scale;
-}
