@@ -69,3 +69,12 @@ inline void NormalizeNormal(RenderVertex& v) {
   v.ny *= scale;
   v.nz *= scale;
 }
+
+// The three corners of a triangle through m: positions (x, y, z, 1) x m, normals (100 n, 1) x m
+// then scaled to unit length, into the position and normal fields of out. Other fields are left
+// as they are. The SSE2 form runs the corners side by side with the same operations in the same
+// order and gives identical bits.
+void TransformCornersScalar(const Matrix4& m, const float position[3][3],
+                            const float normal[3][3], RenderVertex* out);
+void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                          RenderVertex* out);

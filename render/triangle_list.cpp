@@ -61,14 +61,10 @@ void CompleteTriangle() {
 
   const int i = triangleList.count;
   RenderTriangle& tri = triangleList.slots[i];
+  // The normal goes through the translation too, so far objects' normals lean toward the eye.
+  TransformCornersSse2(m, p.pendingPosition, p.pendingNormal, tri.v);
   for (int k = 0; k < 3; ++k) {
     RenderVertex& v = tri.v[k];
-    TransformPosition(m, v, p.pendingPosition[k][0], p.pendingPosition[k][1],
-                      p.pendingPosition[k][2]);
-    // The normal goes through the translation too, so far objects' normals lean toward the eye.
-    TransformNormal(m, v, p.pendingNormal[k][0] * 100.0f, p.pendingNormal[k][1] * 100.0f,
-                    p.pendingNormal[k][2] * 100.0f);
-    NormalizeNormal(v);
 
     v.u = 0;
     v.v = 0;

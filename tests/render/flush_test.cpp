@@ -69,7 +69,8 @@ struct SortForm {
   const char* name;
   void (*sort)(SortList&);
 };
-const SortForm SORT_FORMS[] = {{"DepthSort", DepthSort}, {"DepthSortReference", DepthSortReference}};
+const SortForm SORT_FORMS[] = {{"DepthSort", DepthSort},
+                               {"DepthSortReference", DepthSortReference}};
 
 TEST(DepthSortTest, FarFirstAndEqualKeysKeepTheirOrder) {
   for (const SortForm& form : SORT_FORMS) {
