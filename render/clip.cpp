@@ -19,10 +19,6 @@ void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float foc
   planes[4] = ClipPlane{0, 0, 1, nearThreshold};
 }
 
-float PlaneDistance(const ClipPlane& plane, const RenderVertex& v) {
-  return plane.nz * v.z + plane.ny * v.y + plane.nx * v.x;
-}
-
 // The crossing of the edge from a toward b at parameter t: only the interpolated fields are set.
 static void Crossing(const RenderVertex& a, const RenderVertex& b, float t, RenderVertex& out) {
   out = RenderVertex{};
@@ -58,4 +54,49 @@ void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* o
     }
   }
   outCount = m;
+}
+
+// Plane indices: 0 left, 1 right, 2 top, 3 bottom, 4 near.
+static constexpr int CLIP_ORDER[5] = {4, 1, 2, 3, 0};
+
+int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
+                          RenderVertex* out) {
+  // Five passes alternate between the scratch and out, ending in out.
+  RenderVertex scratch[CLIP_MAX_CORNERS];
+  RenderVertex* buffers[2] = {scratch, out};
+  scratch[0] = triangle.v[0];
+  scratch[1] = triangle.v[1];
+  scratch[2] = triangle.v[2];
+  int count = 3;
+  int current = 0;
+  for (int plane : CLIP_ORDER) {
+    int outCount = 0;
+    ClipPolygon(planes[plane], buffers[current], count, buffers[current ^ 1], outCount);
+    current ^= 1;
+    count = outCount;
+  }
+  return count;
+}
+
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
+                 bool& unclipped) {
+  float leftDistance[3];
+  unclipped = false;
+  for (int k = 0; k < 3; ++k) {
+    // Positive tests, so that NaN takes the full passes.
+    const RenderVertex& v = triangle.v[k];
+    leftDistance[k] = PlaneDistance(planes[0], v);
+    const bool inside = PlaneDistance(planes[4], v) >= planes[4].threshold &&
+                        PlaneDistance(planes[1], v) >= planes[1].threshold &&
+                        PlaneDistance(planes[2], v) >= planes[2].threshold &&
+                        PlaneDistance(planes[3], v) >= planes[3].threshold &&
+                        leftDistance[k] >= planes[0].threshold;
+    if (!inside) return ClipTriangleReference(planes, triangle, out);
+  }
+  for (int k = 0; k < 3; ++k) {
+    out[k] = triangle.v[k];
+    out[k].clipDist = leftDistance[k];
+  }
+  unclipped = true;
+  return 3;
 }

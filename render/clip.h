@@ -15,10 +15,23 @@ void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float foc
                      float nearThreshold);
 
 // nz*z + ny*y + nx*x, summed in that order.
-float PlaneDistance(const ClipPlane& plane, const RenderVertex& v);
+inline float PlaneDistance(const ClipPlane& plane, const RenderVertex& v) {
+  return plane.nz * v.z + plane.ny * v.y + plane.nx * v.x;
+}
 
 // Clips the polygon in[0..inCount) against one plane into out, keeping the corner order. Writes
 // clipDist of every input corner. out must have room for outCapacity corners; corners beyond it
 // are dropped (CLIP_MAX_CORNERS is never exceeded by the five passes).
 void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* out, int& outCount,
                  int outCapacity = CLIP_MAX_CORNERS);
+
+// Clips a triangle against the five planes in the order near, right, top, bottom, left (the order
+// decides where new corners fall) into out, which has room for CLIP_MAX_CORNERS corners; returns
+// the corner count. When every corner is on the kept side of every plane, the passes would copy
+// the corners unchanged, so they are skipped: out gets the three corners with clipDist set to the
+// left plane's distance, as the last pass leaves it, and unclipped is set.
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
+                 bool& unclipped);
+// The same result, always through the five passes.
+int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
+                          RenderVertex* out);

@@ -35,11 +35,12 @@ void FlushFrame() {
   list.count = 0;
   if (!list.entries) return;  // no store before RendererInit
   const bool textured = render.capTexture != 0;
+  const Projection projection = CurrentProjection();
   for (int i = 0; i < triangleList.count; ++i) {
     RenderTriangle& t = triangleList.slots[i];
-    ProjectVertex(t.v[0]);
-    ProjectVertex(t.v[1]);
-    ProjectVertex(t.v[2]);
+    ProjectCorner(projection, t.v[0]);
+    ProjectCorner(projection, t.v[1]);
+    ProjectCorner(projection, t.v[2]);
     if (IsBackFacing(t)) continue;
     if (t.v[0].z < 0 || t.v[1].z < 0 || t.v[2].z < 0) continue;
     if (!OnScreen(t.v[0]) && !OnScreen(t.v[1]) && !OnScreen(t.v[2])) continue;
@@ -50,13 +51,44 @@ void FlushFrame() {
     e.wireframe = triangleList.wireframe[i];
   }
   DepthSort(list);
-  DrawSortedTriangles(list);
+  DrawProjectedTriangles(list);
+}
+
+static void EnsureScratch(SortList& list) {
+  if (!list.setBits) list.setBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  if (!list.clearBits) list.clearBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
 }
 
 void DepthSort(SortList& list) {
   if (list.count <= 1) return;
-  if (!list.setBits) list.setBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  if (!list.clearBits) list.clearBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  EnsureScratch(list);
+  SortEntry* entries = list.entries.get();
+  SortEntry* scratch = list.setBits.get();
+  const int n = list.count;
+  int lowCounts[256] = {};
+  int highCounts[256] = {};
+  for (int i = 0; i < n; ++i) {
+    ++lowCounts[entries[i].depthKey & 0xFF];
+    ++highCounts[entries[i].depthKey >> 8];
+  }
+  // Bucket starts, the largest byte first.
+  int lowNext[256];
+  int highNext[256];
+  int lowAt = 0;
+  int highAt = 0;
+  for (int b = 255; b >= 0; --b) {
+    lowNext[b] = lowAt;
+    lowAt += lowCounts[b];
+    highNext[b] = highAt;
+    highAt += highCounts[b];
+  }
+  for (int i = 0; i < n; ++i) scratch[lowNext[entries[i].depthKey & 0xFF]++] = entries[i];
+  for (int i = 0; i < n; ++i) entries[highNext[scratch[i].depthKey >> 8]++] = scratch[i];
+}
+
+void DepthSortReference(SortList& list) {
+  if (list.count <= 1) return;
+  EnsureScratch(list);
   SortEntry* entries = list.entries.get();
   SortEntry* set = list.setBits.get();
   SortEntry* clear = list.clearBits.get();

@@ -1,6 +1,8 @@
 // The modelview matrix, its helpers, and the point transform that vertex submission applies.
 #include "render/matrix.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 MatrixState matrices;
@@ -68,21 +70,52 @@ void Rotate(float ax, float ay, float az) {
   MatMultiply(matrices.modelview, matrices.rotationX);
 }
 
-void TransformPosition(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
-  v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-  v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-  v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+void TransformCornersScalar(const Matrix4& m, const float position[3][3],
+                            const float normal[3][3], RenderVertex* out) {
+  for (int k = 0; k < 3; ++k) {
+    RenderVertex& v = out[k];
+    TransformPosition(m, v, position[k][0], position[k][1], position[k][2]);
+    // The normal goes through the translation too, so far objects' normals lean toward the eye.
+    TransformNormal(m, v, normal[k][0] * 100.0f, normal[k][1] * 100.0f, normal[k][2] * 100.0f);
+    NormalizeNormal(v);
+  }
 }
 
-void TransformNormal(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
-  v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
-  v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
-  v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
+// Lane k holds corner k; the fourth lane carries ones and is never stored.
+static __m128 Lanes(const float c[3][3], int i) {
+  return _mm_setr_ps(c[0][i], c[1][i], c[2][i], 1.0f);
 }
 
-void NormalizeNormal(RenderVertex& v) {
-  const float scale = 1.0f / std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
-  v.nx *= scale;
-  v.ny *= scale;
-  v.nz *= scale;
+// ((x * a + y * b) + z * c) + d, per lane, as the scalar transform sums it.
+static __m128 Row(__m128 x, __m128 y, __m128 z, float a, float b, float c, float d) {
+  const __m128 xy = _mm_add_ps(_mm_mul_ps(x, _mm_set1_ps(a)), _mm_mul_ps(y, _mm_set1_ps(b)));
+  const __m128 s = _mm_add_ps(xy, _mm_mul_ps(z, _mm_set1_ps(c)));
+  return _mm_add_ps(s, _mm_set1_ps(d));
+}
+
+void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                          RenderVertex* out) {
+  const __m128 px = Lanes(position, 0), py = Lanes(position, 1), pz = Lanes(position, 2);
+  const __m128 hundred = _mm_set1_ps(100.0f);
+  const __m128 qx = _mm_mul_ps(Lanes(normal, 0), hundred);
+  const __m128 qy = _mm_mul_ps(Lanes(normal, 1), hundred);
+  const __m128 qz = _mm_mul_ps(Lanes(normal, 2), hundred);
+  alignas(16) float x[4], y[4], z[4], nx[4], ny[4], nz[4];
+  _mm_store_ps(x, Row(px, py, pz, m[0], m[4], m[8], m[12]));
+  _mm_store_ps(y, Row(px, py, pz, m[1], m[5], m[9], m[13]));
+  _mm_store_ps(z, Row(px, py, pz, m[2], m[6], m[10], m[14]));
+  const __m128 tx = Row(qx, qy, qz, m[0], m[4], m[8], m[12]);
+  const __m128 ty = Row(qx, qy, qz, m[1], m[5], m[9], m[13]);
+  const __m128 tz = Row(qx, qy, qz, m[2], m[6], m[10], m[14]);
+  const __m128 lengthSquared =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
+  const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  _mm_store_ps(nx, _mm_mul_ps(tx, scale));
+  _mm_store_ps(ny, _mm_mul_ps(ty, scale));
+  _mm_store_ps(nz, _mm_mul_ps(tz, scale));
+  for (int k = 0; k < 3; ++k) {
+    RenderVertex& v = out[k];
+    v.x = x[k], v.y = y[k], v.z = z[k];
+    v.nx = nx[k], v.ny = ny[k], v.nz = nz[k];
+  }
 }

@@ -1,6 +1,8 @@
 // The modelview matrix, its helpers, and the point transform that vertex submission applies.
 #pragma once
 
+#include <cmath>
+
 #include "render/render_vertex.h"
 
 // Degrees to radians with 3.14 for pi: a full turn is 6.28 radians, a little short of 2 pi. The
@@ -44,9 +46,35 @@ void LoadIdentity();
 void Translate(float x, float y, float z);
 void Rotate(float ax, float ay, float az);  // about z, then y, then x
 
+// The three per-corner helpers are inline: submission calls them for every corner it transforms.
+
 // (x, y, z, 1) x m into the position fields of v.
-void TransformPosition(const Matrix4& m, RenderVertex& v, float x, float y, float z);
+inline void TransformPosition(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
+  v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+  v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+  v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
 // (x, y, z, 1) x m into the normal fields of v: the full transform, translation included.
-void TransformNormal(const Matrix4& m, RenderVertex& v, float x, float y, float z);
+inline void TransformNormal(const Matrix4& m, RenderVertex& v, float x, float y, float z) {
+  v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
+  v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
+  v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
 // Scales the normal fields of v by 1 / their length.
-void NormalizeNormal(RenderVertex& v);
+inline void NormalizeNormal(RenderVertex& v) {
+  const float scale = 1.0f / std::sqrt(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+  v.nx *= scale;
+  v.ny *= scale;
+  v.nz *= scale;
+}
+
+// The three corners of a triangle through m: positions (x, y, z, 1) x m, normals (100 n, 1) x m
+// then scaled to unit length, into the position and normal fields of out. Other fields are left
+// as they are. The SSE2 form runs the corners side by side with the same operations in the same
+// order and gives identical bits.
+void TransformCornersScalar(const Matrix4& m, const float position[3][3],
+                            const float normal[3][3], RenderVertex* out);
+void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                          RenderVertex* out);

@@ -3,9 +3,9 @@
 
 #include "render/render_state.h"
 
-void ProjectVertex(RenderVertex& v) {
-  const float d = v.z == 0.0f ? -1.0f : v.z;
-  const float k = render.focalLength / d;
-  v.sx = (v.x * k + float(render.centerX)) * render.scaleX;
-  v.sy = (v.y * k + float(render.centerY)) * render.scaleY;
+Projection CurrentProjection() {
+  return Projection{render.focalLength, float(render.centerX), float(render.centerY),
+                    render.scaleX, render.scaleY};
 }
+
+void ProjectVertex(RenderVertex& v) { ProjectCorner(CurrentProjection(), v); }

@@ -3,6 +3,26 @@
 
 #include "render/render_vertex.h"
 
-// Sets sx, sy from x, y, z with the renderer's focal length, centre and scale. A corner at z = 0
-// is projected as if at z = -1 (mirrored around the centre).
+// The renderer's projection settings, read once per batch of corners.
+struct Projection {
+  float focalLength = 256.0f;
+  float centerX = 256.0f;
+  float centerY = 128.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+};
+
+// The current focal length, centre and scale of the renderer.
+Projection CurrentProjection();
+
+// Sets sx, sy from x, y, z. A corner at z = 0 is projected as if at z = -1 (mirrored around the
+// centre).
+inline void ProjectCorner(const Projection& p, RenderVertex& v) {
+  const float d = v.z == 0.0f ? -1.0f : v.z;
+  const float k = p.focalLength / d;
+  v.sx = (v.x * k + p.centerX) * p.scaleX;
+  v.sy = (v.y * k + p.centerY) * p.scaleY;
+}
+
+// ProjectCorner with the renderer's current settings.
 void ProjectVertex(RenderVertex& v);

@@ -26,35 +26,42 @@ static bool StrictlyInside(const RenderVertex& v, float maxX, float maxY) {
   return 0 < v.sx && v.sx < maxX && 0 < v.sy && v.sy < maxY;
 }
 
-// The order of the planes (near, right, top, bottom, left) decides where the new corners fall.
-static constexpr int CLIP_ORDER[5] = {4, 1, 2, 3, 0};
 
-void DrawSortedTriangles(const SortList& list) {
+// The fill and outline of one fan triangle, or nothing when it is not strictly inside the target.
+static void Emit(const RenderTriangle& t, const Image* texture, const Image* lightmap,
+                 int wireframe, float maxX, float maxY) {
+  if (!StrictlyInside(t.v[0], maxX, maxY) || !StrictlyInside(t.v[1], maxX, maxY) ||
+      !StrictlyInside(t.v[2], maxX, maxY)) {
+    return;
+  }
+  if (texture != nullptr) {
+    if (lightmap == nullptr) {
+      triangleSinks.textured(*texture, t);
+    } else {
+      triangleSinks.lightmapped(*texture, *lightmap, t);
+    }
+  }
+  if (wireframe != 0) triangleSinks.wire(t, PackColour(255, 255, 255, 255));
+}
+
+constexpr int PREFETCH_AHEAD = 4;
+
+static void DrawSorted(const SortList& list, bool projected) {
   const float maxX = float(render.renderTarget.width - 1);
   const float maxY = float(render.renderTarget.height - 1);
-  const uint32_t white = PackColour(255, 255, 255, 255);
-  RenderVertex polygon[2][CLIP_MAX_CORNERS];
+  const Projection projection = CurrentProjection();
+  RenderVertex polygon[CLIP_MAX_CORNERS];
   for (int s = 0; s < list.count; ++s) {
     const SortEntry& e = list.entries[s];
-    const RenderTriangle& stored = triangleList.slots[e.triangle];
-    polygon[0][0] = stored.v[0];
-    polygon[0][1] = stored.v[1];
-    polygon[0][2] = stored.v[2];
-    int count = 3;
-    int current = 0;
-    for (int plane : CLIP_ORDER) {
-      int outCount = 0;
-      ClipPolygon(render.clipPlanes[plane], polygon[current], count, polygon[current ^ 1],
-                  outCount);
-      current ^= 1;
-      count = outCount;
+    // The sort leaves the list in depth order, not memory order: fetch a later triangle early.
+    if (s + PREFETCH_AHEAD < list.count) {
+      const RenderTriangle& later = triangleList.slots[list.entries[s + PREFETCH_AHEAD].triangle];
+      const char* ahead = reinterpret_cast<const char*>(&later);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
     }
-    RenderVertex* c = polygon[current];
-    for (int k = 0; k < count; ++k) ProjectVertex(c[k]);
-    if (count < 3) continue;
-
-    // A polygon of seven or eight corners loses the end of its fan: four triangles at most.
-    const int fanCount = count - 2 < 4 ? count - 2 : 4;
+    const RenderTriangle& stored = triangleList.slots[e.triangle];
 
     // Fill only with a texture that can be drawn, and, if a lightmap is bound, a lightmap that can.
     const int lightmapId = triangleList.lightmapId[e.triangle];
@@ -67,24 +74,28 @@ void DrawSortedTriangles(const SortList& list) {
         if (lightmap == nullptr) texture = nullptr;
       }
     }
+    if (texture == nullptr && e.wireframe == 0) continue;  // nothing would reach a sink
 
+    bool unclipped = false;
+    const int count = ClipTriangle(render.clipPlanes, stored, polygon, unclipped);
+    if (count < 3) continue;
+    // Corners no plane cut still hold the flush's projection, which is the same computation.
+    if (!unclipped || !projected) {
+      for (int k = 0; k < count; ++k) ProjectCorner(projection, polygon[k]);
+    }
+    const RenderVertex* c = polygon;
+    // A polygon of seven or eight corners loses the end of its fan: four triangles at most.
+    const int fanCount = count - 2 < 4 ? count - 2 : 4;
     for (int f = 0; f < fanCount; ++f) {
       RenderTriangle t;
       t.v[0] = c[0];
       t.v[1] = c[f + 1];
       t.v[2] = c[f + 2];
-      if (!StrictlyInside(t.v[0], maxX, maxY) || !StrictlyInside(t.v[1], maxX, maxY) ||
-          !StrictlyInside(t.v[2], maxX, maxY)) {
-        continue;
-      }
-      if (texture != nullptr) {
-        if (lightmap == nullptr) {
-          triangleSinks.textured(*texture, t);
-        } else {
-          triangleSinks.lightmapped(*texture, *lightmap, t);
-        }
-      }
-      if (e.wireframe != 0) triangleSinks.wire(t, white);
+      Emit(t, texture, lightmap, e.wireframe, maxX, maxY);
     }
   }
 }
+
+void DrawSortedTriangles(const SortList& list) { DrawSorted(list, false); }
+
+void DrawProjectedTriangles(const SortList& list) { DrawSorted(list, true); }

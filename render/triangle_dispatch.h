@@ -26,3 +26,7 @@ void TriangleSinksReset();
 // planes, fanned from corner 0 into at most four triangles, and each fan triangle that lies
 // strictly inside the render target is filled and, when flagged, outlined in white.
 void DrawSortedTriangles(const SortList& list);
+
+// DrawSortedTriangles for a list whose triangles already carry their screen positions from the
+// flush: corners that no plane clips keep them instead of being projected again.
+void DrawProjectedTriangles(const SortList& list);

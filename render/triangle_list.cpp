@@ -19,48 +19,25 @@ void TriangleListReset() {
   pendingCorners = PendingCorners{};
 }
 
-void BeginTriangles() { pendingCorners.cornerCount = 0; }
-
-void SubmitNormal(float x, float y, float z) {
-  float* n = pendingCorners.pendingNormal[pendingCorners.cornerCount];
-  n[0] = x;
-  n[1] = y;
-  n[2] = z;
-}
-
-// Written so that NaN lands on neither bound and is stored as given.
-static float Clamp01(float f) {
-  if (f > 1.0f) return 1.0f;
-  if (f < 0.0f) return 0.0f;
-  return f;
-}
-
-void SubmitTexCoord(float s, float t) {
-  float* c = pendingCorners.pendingTexCoord[pendingCorners.cornerCount];
-  c[0] = Clamp01(s);
-  c[1] = Clamp01(t);
-}
-
-void SubmitTexCoord2(float s, float t) {
-  float* c = pendingCorners.pendingTexCoord2[pendingCorners.cornerCount];
-  c[0] = s;
-  c[1] = t;
-}
-
 // The registry slot of a bound id, or null for -1 and for ids the registry never handed out.
 static const Image* BoundImage(int id) {
   if (id < 0 || id >= render.textures.count) return nullptr;
   return &render.textures.slots[id].image;
 }
 
-void SubmitVertex(float x, float y, float z) {
+// Texel coordinates for one bound image: from an environment-mapped normal or from the given
+// coordinates. The image size is converted once per triangle; the per-corner arithmetic is
+// w * n * 0.5 + w / 2 and (w - 1) * c, in that order.
+struct TexelScale {
+  float size = 0, half = 0, last = 0;  // w, w / 2 (integer halving), w - 1
+};
+
+static TexelScale MakeTexelScale(int size) {
+  return TexelScale{float(size), float(size / 2), float(size - 1)};
+}
+
+void CompleteTriangle() {
   PendingCorners& p = pendingCorners;
-  p.cornerCount = p.cornerCount + 1;
-  float* position = p.pendingPosition[p.cornerCount - 1];
-  position[0] = x;
-  position[1] = y;
-  position[2] = z;
-  if (p.cornerCount != 3) return;
   p.cornerCount = 0;
 
   // Full list (or no store before RendererInit): the triangle is dropped.
@@ -69,49 +46,55 @@ void SubmitVertex(float x, float y, float z) {
   const Matrix4& m = matrices.modelview;
   const bool envMap = render.capEnvMap != 0;
   const bool envOnLightmap = envMap && render.capEnvMapLightmap != 0;
+  const bool envOnTexture = envMap && !envOnLightmap;
   const Image* texture = BoundImage(render.currentTexture);
   const Image* lightmap = BoundImage(render.currentLightmap);
-
-  RenderTriangle tri;
-  for (int k = 0; k < 3; ++k) {
-    RenderVertex& v = tri.v[k];
-    TransformPosition(m, v, p.pendingPosition[k][0], p.pendingPosition[k][1],
-                      p.pendingPosition[k][2]);
-    // The normal goes through the translation too, so far objects' normals lean toward the eye.
-    TransformNormal(m, v, p.pendingNormal[k][0] * 100.0f, p.pendingNormal[k][1] * 100.0f,
-                    p.pendingNormal[k][2] * 100.0f);
-    NormalizeNormal(v);
-
-    if (texture != nullptr) {
-      const int w = texture->width;
-      const int h = texture->height;
-      if (envMap && !envOnLightmap) {
-        v.u = w * v.nx * 0.5f + w / 2;
-        v.v = h * v.ny * 0.5f + h / 2;
-      } else {
-        v.u = (w - 1) * p.pendingTexCoord[k][0];
-        v.v = (h - 1) * p.pendingTexCoord[k][1];
-      }
-    }
-    if (lightmap != nullptr) {
-      const int w = lightmap->width;
-      const int h = lightmap->height;
-      if (envOnLightmap) {
-        v.lu = w * v.nx * 0.5f + w / 2;
-        v.lv = h * v.ny * 0.5f + h / 2;
-      } else {
-        v.lu = (w - 1) * p.pendingTexCoord2[k][0];
-        v.lv = (h - 1) * p.pendingTexCoord2[k][1];
-      }
-    }
+  TexelScale tw, th, lw, lh;
+  if (texture != nullptr) {
+    tw = MakeTexelScale(texture->width);
+    th = MakeTexelScale(texture->height);
+  }
+  if (lightmap != nullptr) {
+    lw = MakeTexelScale(lightmap->width);
+    lh = MakeTexelScale(lightmap->height);
   }
 
   const int i = triangleList.count;
-  triangleList.slots[i] = tri;
+  RenderTriangle& tri = triangleList.slots[i];
+  // The normal goes through the translation too, so far objects' normals lean toward the eye.
+  TransformCornersSse2(m, p.pendingPosition, p.pendingNormal, tri.v);
+  for (int k = 0; k < 3; ++k) {
+    RenderVertex& v = tri.v[k];
+
+    v.u = 0;
+    v.v = 0;
+    if (texture != nullptr) {
+      if (envOnTexture) {
+        v.u = tw.size * v.nx * 0.5f + tw.half;
+        v.v = th.size * v.ny * 0.5f + th.half;
+      } else {
+        v.u = tw.last * p.pendingTexCoord[k][0];
+        v.v = th.last * p.pendingTexCoord[k][1];
+      }
+    }
+    v.lu = 0;
+    v.lv = 0;
+    if (lightmap != nullptr) {
+      if (envOnLightmap) {
+        v.lu = lw.size * v.nx * 0.5f + lw.half;
+        v.lv = lh.size * v.ny * 0.5f + lh.half;
+      } else {
+        v.lu = lw.last * p.pendingTexCoord2[k][0];
+        v.lv = lh.last * p.pendingTexCoord2[k][1];
+      }
+    }
+    v.sx = 0;
+    v.sy = 0;
+    v.clipDist = 0;
+  }
+
   triangleList.textureId[i] = render.currentTexture;
   triangleList.lightmapId[i] = render.currentLightmap;
   triangleList.wireframe[i] = render.capWireframe;
   triangleList.count = i + 1;
 }
-
-void EndTriangles() {}

@@ -33,11 +33,51 @@ extern PendingCorners pendingCorners;
 void TriangleListInit();   // allocates the store; count 0
 void TriangleListReset();  // frees the store; list and pending corners back to their initial value
 
-void BeginTriangles();
-void SubmitNormal(float x, float y, float z);
-void SubmitTexCoord(float s, float t);   // clamped into 0..1
-void SubmitTexCoord2(float s, float t);  // lightmap coordinates, unclamped
-// Stores a position; every third call transforms the three corners and appends the triangle. A
+// The per-corner calls are inline: meshes make them for every corner of every triangle.
+
+inline void BeginTriangles() { pendingCorners.cornerCount = 0; }
+
+inline void SubmitNormal(float x, float y, float z) {
+  float* n = pendingCorners.pendingNormal[pendingCorners.cornerCount];
+  n[0] = x;
+  n[1] = y;
+  n[2] = z;
+}
+
+// Written so that NaN lands on neither bound and is stored as given.
+inline float ClampTexCoord(float f) {
+  if (f > 1.0f) return 1.0f;
+  if (f < 0.0f) return 0.0f;
+  return f;
+}
+
+// Clamped into 0..1.
+inline void SubmitTexCoord(float s, float t) {
+  float* c = pendingCorners.pendingTexCoord[pendingCorners.cornerCount];
+  c[0] = ClampTexCoord(s);
+  c[1] = ClampTexCoord(t);
+}
+
+// Lightmap coordinates, unclamped.
+inline void SubmitTexCoord2(float s, float t) {
+  float* c = pendingCorners.pendingTexCoord2[pendingCorners.cornerCount];
+  c[0] = s;
+  c[1] = t;
+}
+
+// Transforms the three pending corners and appends the triangle; cornerCount back to 0. A
 // triangle beyond MAX_TRIANGLES in one batch is dropped.
-void SubmitVertex(float x, float y, float z);
-void EndTriangles();
+void CompleteTriangle();
+
+// Stores a position; every third call completes the triangle.
+inline void SubmitVertex(float x, float y, float z) {
+  PendingCorners& p = pendingCorners;
+  float* position = p.pendingPosition[p.cornerCount];
+  position[0] = x;
+  position[1] = y;
+  position[2] = z;
+  p.cornerCount = p.cornerCount + 1;
+  if (p.cornerCount == 3) CompleteTriangle();
+}
+
+inline void EndTriangles() {}

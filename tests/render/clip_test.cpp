@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <random>
+
 namespace {
 
 RenderVertex Corner(float x, float y, float z, float u = 0) {
@@ -102,6 +106,51 @@ TEST(ClipPolygonTest, OutputNeverExceedsItsCapacity) {
   EXPECT_EQ(n, 12);  // 4 inside corners and 8 crossings
   ClipPolygon(KEEP_X_ABOVE_1, in, 8, out, n, 5);
   EXPECT_EQ(n, 5);
+}
+
+// The triangle clip's shortcut for triangles inside every plane must give exactly what the five
+// passes give, bit for bit (clipDist included), on random corners: mostly inside the view, some
+// straddling the side and near planes, some with NaN and infinite coordinates.
+TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
+  ClipPlane planes[5];
+  BuildClipPlanes(planes, 512, 256, 256.0f, 1.0f);
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1.0f};
+  int unclippedCount = 0;
+  int clippedCount = 0;
+  for (int n = 0; n < 20000; ++n) {
+    RenderTriangle t;
+    // Wider spreads put more corners outside the side planes.
+    const float spread = n % 4 == 0 ? 2.5f : 0.9f;
+    for (RenderVertex& v : t.v) {
+      v.z = 0.5f + 40.0f * (unit(rng) + 1.0f);
+      v.x = unit(rng) * v.z * spread;
+      v.y = unit(rng) * v.z * 0.5f * spread;
+      v.u = unit(rng) * 255, v.v = unit(rng) * 255, v.lu = unit(rng), v.lv = unit(rng);
+      v.nx = unit(rng), v.sx = unit(rng), v.clipDist = unit(rng);
+      if (n % 97 == 0) (&v.x)[rng() % 3] = specials[rng() % 6];
+    }
+    RenderVertex fast[CLIP_MAX_CORNERS];
+    RenderVertex reference[CLIP_MAX_CORNERS];
+    bool unclipped = false;
+    const int count = ClipTriangle(planes, t, fast, unclipped);
+    const int referenceCount = ClipTriangleReference(planes, t, reference);
+    ASSERT_EQ(count, referenceCount) << n;
+    ASSERT_EQ(std::memcmp(fast, reference, sizeof(RenderVertex) * count), 0) << n;
+    if (unclipped) {
+      // Unclipped corners are the given ones but for clipDist.
+      for (int k = 0; k < 3; ++k) {
+        RenderVertex given = t.v[k];
+        given.clipDist = fast[k].clipDist;
+        ASSERT_EQ(std::memcmp(&given, &fast[k], sizeof(RenderVertex)), 0) << n;
+      }
+    }
+    (unclipped ? unclippedCount : clippedCount)++;
+  }
+  // Both paths were exercised.
+  EXPECT_GT(unclippedCount, 1000);
+  EXPECT_GT(clippedCount, 1000);
 }
 
 }  // namespace

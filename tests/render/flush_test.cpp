@@ -64,36 +64,50 @@ SortList MakeList(const std::vector<uint16_t>& keys) {
   return list;
 }
 
+// The radix sort and the plain sixteen-pass form must give the same order.
+struct SortForm {
+  const char* name;
+  void (*sort)(SortList&);
+};
+const SortForm SORT_FORMS[] = {{"DepthSort", DepthSort},
+                               {"DepthSortReference", DepthSortReference}};
+
 TEST(DepthSortTest, FarFirstAndEqualKeysKeepTheirOrder) {
-  SortList list = MakeList({5, 900, 5, 0xFFFF, 0, 900, 5});
-  DepthSort(list);
-  const int expected[] = {3, 1, 5, 0, 2, 6, 4};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(list.entries[i].triangle, expected[i]) << i;
+  for (const SortForm& form : SORT_FORMS) {
+    // Keys that differ only in the high byte, only in the low byte, and ties.
+    SortList list = MakeList({5, 900, 5, 0xFFFF, 0, 900, 5, 0x0105, 0x0201});
+    form.sort(list);
+    const int expected[] = {3, 1, 5, 8, 7, 0, 2, 6, 4};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(list.entries[i].triangle, expected[i]) << form.name << i;
+  }
 }
 
 // Against a stable comparison sort, on random lists of every size class and narrow key ranges
-// (many ties), with the scratch arrays reused from call to call.
+// (many ties, one byte only, the high byte only), with the scratch arrays reused from call to call.
 TEST(DepthSortTest, MatchesAStableDescendingSort) {
   std::mt19937 rng(7);
   SortList list;
   list.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  for (int n : {0, 1, 2, 17, 1000, MAX_TRIANGLES}) {
-    for (int range : {4, 65536}) {
-      std::vector<SortEntry> reference(n);
-      for (int i = 0; i < n; ++i) {
-        reference[i] = {uint16_t(rng() % range), i, int32_t(rng()), int32_t(rng() & 1)};
-        list.entries[i] = reference[i];
-      }
-      list.count = n;
-      std::stable_sort(reference.begin(), reference.end(),
-                       [](const SortEntry& a, const SortEntry& b) {
-                         return a.depthKey > b.depthKey;
-                       });
-      DepthSort(list);
-      for (int i = 0; i < n; ++i) {
-        ASSERT_EQ(list.entries[i].triangle, reference[i].triangle) << n << " " << i;
-        ASSERT_EQ(list.entries[i].texture, reference[i].texture);
-        ASSERT_EQ(list.entries[i].depthKey, reference[i].depthKey);
+  for (const SortForm& form : SORT_FORMS) {
+    for (int n : {0, 1, 2, 17, 1000, MAX_TRIANGLES}) {
+      for (unsigned mask : {0x0003u, 0x00FFu, 0xFF00u, 0xFFFFu}) {
+        std::vector<SortEntry> reference(n);
+        for (int i = 0; i < n; ++i) {
+          reference[i] = {uint16_t(rng() & mask), i, int32_t(rng()), int32_t(rng() & 1)};
+          list.entries[i] = reference[i];
+        }
+        list.count = n;
+        std::stable_sort(reference.begin(), reference.end(),
+                         [](const SortEntry& a, const SortEntry& b) {
+                           return a.depthKey > b.depthKey;
+                         });
+        form.sort(list);
+        for (int i = 0; i < n; ++i) {
+          ASSERT_EQ(list.entries[i].triangle, reference[i].triangle) << form.name << n << " " << i;
+          ASSERT_EQ(list.entries[i].texture, reference[i].texture);
+          ASSERT_EQ(list.entries[i].wireframe, reference[i].wireframe);
+          ASSERT_EQ(list.entries[i].depthKey, reference[i].depthKey);
+        }
       }
     }
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace {
 
@@ -133,6 +135,46 @@ TEST_F(MatrixTest, NormalTransformKeepsTheTranslation) {
   EXPECT_NEAR(v.nx, 0.70710678, 1e-6);
   EXPECT_EQ(v.ny, 0.0f);
   EXPECT_NEAR(v.nz, 0.70710678, 1e-6);
+}
+
+// The side-by-side corner transform against the plain one, bit for bit, on random matrices and
+// corners, with zero normals (NaN after the scaling), huge and tiny values mixed in. Fields the
+// transform does not own must be left alone by both.
+TEST(TransformCornersTest, Sse2MatchesScalarBitForBit) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float specials[] = {0.0f, -0.0f, 1e30f, 1e-30f, NAN, INFINITY};
+  for (int n = 0; n < 20000; ++n) {
+    Matrix4 m;
+    for (int i = 0; i < 16; ++i) m[i] = unit(rng) * (i >= 12 ? 500.0f : 1.0f);
+    float position[3][3];
+    float normal[3][3];
+    for (int k = 0; k < 3; ++k) {
+      for (int c = 0; c < 3; ++c) {
+        position[k][c] = unit(rng) * 100.0f;
+        normal[k][c] = unit(rng);
+      }
+    }
+    if (n % 50 == 0) normal[rng() % 3][rng() % 3] = specials[rng() % 6];
+    if (n % 70 == 0) position[rng() % 3][rng() % 3] = specials[rng() % 6];
+    if (n % 90 == 0) m[rng() % 16] = specials[rng() % 6];
+    if (n % 110 == 0) {
+      const int k = rng() % 3;
+      normal[k][0] = normal[k][1] = normal[k][2] = 0.0f;
+      m[12] = m[13] = m[14] = 0.0f;
+    }
+    RenderVertex scalar[3];
+    RenderVertex sse2[3];
+    for (int k = 0; k < 3; ++k) {
+      scalar[k].u = sse2[k].u = float(n);
+      scalar[k].sx = sse2[k].sx = 7.0f;
+    }
+    TransformCornersScalar(m, position, normal, scalar);
+    TransformCornersSse2(m, position, normal, sse2);
+    ASSERT_EQ(std::memcmp(scalar, sse2, sizeof scalar), 0) << n;
+    ASSERT_EQ(sse2[2].u, float(n));
+    ASSERT_EQ(sse2[1].sx, 7.0f);
+  }
 }
 
 }  // namespace
