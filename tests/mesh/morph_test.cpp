@@ -107,7 +107,8 @@ TEST_F(MorphTest, EmptyOrBrokenTargetFailsWithoutEndingTheProgram) {
   EXPECT_EQ(LoadMorphTarget(mesh, MemChunk{}), 0);
   EXPECT_EQ(mesh.morphStage, 1);
   Bytes broken = Object(TARGET, TRIANGLES);
-  broken.resize(broken.size() - 3);
+  ASSERT_GT(broken.size(), 3u);
+  broken.erase(broken.end() - 3, broken.end());  // the file cut short
   testing::internal::CaptureStderr();
   EXPECT_EQ(LoadTarget(broken), 0);
   const std::string messages = testing::internal::GetCapturedStderr();
