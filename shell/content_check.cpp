@@ -110,17 +110,17 @@ bool CheckMusic() {
     return false;
   }
   if (chunk.size >= 4 && std::memcmp(chunk.data.get(), "RIFF", 4) == 0) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audioFormat;
     Uint8* samples = nullptr;
     Uint32 length = 0;
     SDL_RWops* rw = SDL_RWFromConstMem(chunk.data.get(), chunk.size);
-    if (SDL_LoadWAV_RW(rw, 1, &spec, &samples, &length) == nullptr) {
+    if (SDL_LoadWAV_RW(rw, 1, &audioFormat, &samples, &length) == nullptr) {
       std::fprintf(stderr, "%s: not a readable WAV file: %s\n", MUSIC, SDL_GetError());
       return false;
     }
-    double seconds = double(length) / (spec.freq * spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8));
+    double seconds = double(length) / (audioFormat.freq * audioFormat.channels * (SDL_AUDIO_BITSIZE(audioFormat.format) / 8));
     SDL_FreeWAV(samples);
-    std::printf("%-16s WAV, %d Hz, %d channel(s), %.1f s\n", MUSIC, spec.freq, spec.channels, seconds);
+    std::printf("%-16s WAV, %d Hz, %d channel(s), %.1f s\n", MUSIC, audioFormat.freq, audioFormat.channels, seconds);
   } else {
     std::printf("%-16s %d bytes (not WAV: left to the music library)\n", MUSIC, chunk.size);
   }

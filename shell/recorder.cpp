@@ -76,18 +76,18 @@ int ShowFrameCount(int fps) {
 
 int RecordShow(const RecordRequest& request) {
   VideoFormat format = VideoFormatOf(request.path);
-  VideoSpec spec;
-  spec.width = WIDTH;
-  spec.height = SCREEN_HEIGHT;
-  spec.fps = request.fps;
-  spec.scale = request.scale > 0 ? request.scale : (format == VideoFormat::FFMPEG ? 2 : 1);
+  VideoSpec frameFormat;
+  frameFormat.width = WIDTH;
+  frameFormat.height = SCREEN_HEIGHT;
+  frameFormat.fps = request.fps;
+  frameFormat.scale = request.scale > 0 ? request.scale : (format == VideoFormat::FFMPEG ? 2 : 1);
 
   MemChunk music = ReadMusic();
   std::span<const uint8_t> musicBytes;
   if (music.size > 0) musicBytes = {music.data.get(), size_t(music.size)};
   else std::fprintf(stderr, "qvdemo: \"qv2.wav\" not found: the recording has no sound\n");
   std::string error;
-  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, spec, musicBytes, error);
+  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, musicBytes, error);
   if (writer == nullptr) {
     std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
     return EXIT_RECORD_FAILED;

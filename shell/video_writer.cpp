@@ -36,17 +36,17 @@ VideoFormat VideoFormatOf(const std::string& path) {
   return VideoFormat::FFMPEG;
 }
 
-std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
                                              std::span<const uint8_t> music, std::string& error) {
   switch (VideoFormatOf(path)) {
     case VideoFormat::Y4M:
-      return OpenY4mWriter(path, spec, error);
+      return OpenY4mWriter(path, frameFormat, error);
     case VideoFormat::PNG_FOLDER:
-      return OpenPngFolderWriter(path, spec, music, error);
+      return OpenPngFolderWriter(path, frameFormat, music, error);
     case VideoFormat::FFMPEG:
       break;
   }
-  return OpenFfmpegWriter(path, spec, music, error);
+  return OpenFfmpegWriter(path, frameFormat, music, error);
 }
 
 void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_t* dst) {

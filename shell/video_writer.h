@@ -37,7 +37,7 @@ class VideoWriter {
 // Opens the output for path. music holds the bytes of the show's music file ("qv2.wav"); it is
 // muxed into video files from the first frame on and written beside PNG frames; Y4M carries no
 // sound. Returns null with error set when the output cannot be opened.
-std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
                                              std::span<const uint8_t> music, std::string& error);
 
 // Each pixel of the width x height picture as a scale x scale block of dst, which holds
@@ -54,10 +54,10 @@ void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, u
 #endif
 
 // The individual writers, for tests.
-std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& spec, std::string& error);
-std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& frameFormat, std::string& error);
+std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,
                                                  std::span<const uint8_t> music, std::string& error);
-std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
                                               std::span<const uint8_t> music, std::string& error);
 
 // The name of the PNG file of a frame (from 0) inside the folder: "frame_000123.png".
@@ -71,7 +71,7 @@ std::string FindProgram(const std::string& name, const std::string& searchPath);
 // .mkv: 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
 // blurs, and every player plays it), 4:4:4 when the scale is odd; other containers get ffmpeg's
 // own choice of codecs.
-std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& spec,
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
                                          const std::string& musicPath);
 
 // The message for a machine without ffmpeg.

@@ -51,9 +51,9 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 class FfmpegWriter : public VideoWriter {
  public:
-  FfmpegWriter(pid_t child, int pipe, std::string musicPath, const VideoSpec& spec)
+  FfmpegWriter(pid_t child, int pipe, std::string musicPath, const VideoSpec& frameFormat)
       : child_(child), pipe_(pipe), musicPath_(std::move(musicPath)),
-        frameBytes_(size_t(spec.width) * size_t(spec.height) * 4) {}
+        frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4) {}
   ~FfmpegWriter() override { Finish(); }
 
   bool WriteFrame(const uint32_t* argb) override {
@@ -132,14 +132,14 @@ std::string FfmpegMissingMessage(const std::string& outputPath) {
          "or record to a .y4m file or a folder of PNG frames, which need no ffmpeg.";
 }
 
-std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& spec,
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
                                          const std::string& musicPath) {
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
       // The screen buffer as it is in memory: ARGB words are B, G, R, A bytes; alpha is unused.
       "-f", "rawvideo", "-pixel_format", "bgr0",
-      "-video_size", std::to_string(spec.width) + "x" + std::to_string(spec.height),
-      "-framerate", std::to_string(spec.fps), "-i", "pipe:0"};
+      "-video_size", std::to_string(frameFormat.width) + "x" + std::to_string(frameFormat.height),
+      "-framerate", std::to_string(frameFormat.fps), "-i", "pipe:0"};
   if (!musicPath.empty()) {
     args.insert(args.end(), {"-i", musicPath, "-map", "0:v", "-map", "1:a",
                              // The music runs from the first frame; padded with silence, then
@@ -147,11 +147,11 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Vi
                              "-af", "apad", "-shortest"});
   }
   if (IsH264Container(outputPath)) {
-    bool chromaHalved = spec.scale % 2 == 0;
+    bool chromaHalved = frameFormat.scale % 2 == 0;
     // One scaler pass enlarges by whole pixels and converts to Y'CbCr with the BT.709 matrix,
     // which the stream is tagged with, so that players do not guess the colours from the size.
-    std::string filter = "scale=" + std::to_string(spec.width * spec.scale) + ":" +
-                         std::to_string(spec.height * spec.scale) +
+    std::string filter = "scale=" + std::to_string(frameFormat.width * frameFormat.scale) + ":" +
+                         std::to_string(frameFormat.height * frameFormat.scale) +
                          ":flags=neighbor:out_color_matrix=bt709:out_range=tv,format=" +
                          (chromaHalved ? "yuv420p" : "yuv444p");
     args.insert(args.end(), {"-vf", filter, "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation",
@@ -159,15 +159,15 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Vi
                              "-color_trc", "bt709", "-color_range", "tv"});
     if (!musicPath.empty()) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     if (!HasExtension(outputPath, ".mkv")) args.insert(args.end(), {"-movflags", "+faststart"});
-  } else if (spec.scale != 1) {
-    args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(spec.scale) + ":ih*" +
-                                        std::to_string(spec.scale) + ":flags=neighbor"});
+  } else if (frameFormat.scale != 1) {
+    args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(frameFormat.scale) + ":ih*" +
+                                        std::to_string(frameFormat.scale) + ":flags=neighbor"});
   }
   args.push_back(outputPath);
   return args;
 }
 
-std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
                                               std::span<const uint8_t> music, std::string& error) {
   const char* searchPath = std::getenv("PATH");
   std::string program = FindProgram("ffmpeg", searchPath != nullptr ? searchPath : "/usr/bin:/bin");
@@ -191,7 +191,7 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Vid
       return nullptr;
     }
   }
-  std::vector<std::string> args = FfmpegArguments(path, spec, musicPath);
+  std::vector<std::string> args = FfmpegArguments(path, frameFormat, musicPath);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -228,5 +228,5 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Vid
     error = "cannot start " + program + ": " + std::strerror(result);
     return nullptr;
   }
-  return std::make_unique<FfmpegWriter>(child, fds[1], musicPath, spec);
+  return std::make_unique<FfmpegWriter>(child, fds[1], musicPath, frameFormat);
 }

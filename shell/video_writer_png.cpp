@@ -10,8 +10,8 @@ namespace {
 
 class PngFolderWriter : public VideoWriter {
  public:
-  PngFolderWriter(std::filesystem::path folder, const VideoSpec& spec)
-      : folder_(std::move(folder)), spec_(spec), scaled_(size_t(spec.width) * spec.scale * spec.height * spec.scale) {}
+  PngFolderWriter(std::filesystem::path folder, const VideoSpec& frameFormat)
+      : folder_(std::move(folder)), spec_(frameFormat), scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale) {}
 
   bool WriteFrame(const uint32_t* argb) override {
     const uint32_t* pixels = argb;
@@ -50,7 +50,7 @@ std::string PngFrameName(int frame) {
   return name;
 }
 
-std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& spec,
+std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,
                                                  std::span<const uint8_t> music, std::string& error) {
   std::filesystem::path folder(path);
   std::error_code code;
@@ -69,5 +69,5 @@ std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const 
       return nullptr;
     }
   }
-  return std::make_unique<PngFolderWriter>(folder, spec);
+  return std::make_unique<PngFolderWriter>(folder, frameFormat);
 }

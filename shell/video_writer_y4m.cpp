@@ -8,9 +8,9 @@ namespace {
 
 class Y4mWriter : public VideoWriter {
  public:
-  Y4mWriter(FILE* file, const VideoSpec& spec, std::string path)
-      : file_(file), spec_(spec), path_(std::move(path)),
-        scaled_(size_t(spec.width) * spec.scale * spec.height * spec.scale),
+  Y4mWriter(FILE* file, const VideoSpec& frameFormat, std::string path)
+      : file_(file), spec_(frameFormat), path_(std::move(path)),
+        scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale),
         planes_(scaled_.size() * 3) {}
   ~Y4mWriter() override {
     if (file_ != nullptr) std::fclose(file_);
@@ -49,18 +49,18 @@ class Y4mWriter : public VideoWriter {
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& spec, std::string& error) {
+std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& frameFormat, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot create " + path;
     return nullptr;
   }
   // Square pixels, progressive, and the studio range that ArgbToYuv444 produces.
-  if (std::fprintf(file, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n", spec.width * spec.scale,
-                   spec.height * spec.scale, spec.fps) < 0) {
+  if (std::fprintf(file, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n", frameFormat.width * frameFormat.scale,
+                   frameFormat.height * frameFormat.scale, frameFormat.fps) < 0) {
     std::fclose(file);
     error = "cannot write " + path;
     return nullptr;
   }
-  return std::make_unique<Y4mWriter>(file, spec, path);
+  return std::make_unique<Y4mWriter>(file, frameFormat, path);
 }

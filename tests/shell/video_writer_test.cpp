@@ -170,9 +170,9 @@ TEST(VideoWriter, YuvConversionSse2MatchesTheScalarForm) {
 TEST(VideoWriter, Y4mHoldsEveryFrameScaledWithItsHeader) {
   TempFolder folder;
   std::string path = folder / "clip.y4m";
-  VideoSpec spec{4, 2, 25, 2};
+  VideoSpec frameFormat{4, 2, 25, 2};
   std::string error;
-  auto writer = OpenVideoWriter(path, spec, {}, error);
+  auto writer = OpenVideoWriter(path, frameFormat, {}, error);
   ASSERT_NE(writer, nullptr) << error;
   std::vector<uint32_t> frames[2] = {TestPattern(4, 2, 0), TestPattern(4, 2, 3)};
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data()));
