@@ -1,8 +1,6 @@
 // Part 1, the opening: inversion on every bar, the object pushed back on the beats, two logos.
 #include "parts/part1_opening.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "image/frame_effects.h"
 #include "parts/part_common.h"
@@ -16,10 +14,7 @@ Part1State::~Part1State() {
   ImageFree(logo2);
 }
 
-void Part1Reset() {
-  std::destroy_at(&part1);
-  std::construct_at(&part1);
-}
+void Part1Reset() { ResetState(part1); }
 
 void Part1Setup() {
   Part1State& p = part1;

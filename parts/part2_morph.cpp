@@ -2,8 +2,6 @@
 // white flash and the overlay cross-faded out after each one.
 #include "parts/part2_morph.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "mesh/morph.h"
 #include "parts/part_common.h"
@@ -18,10 +16,7 @@ Part2State::~Part2State() {
   ImageFree(snapshot);
 }
 
-void Part2Reset() {
-  std::destroy_at(&part2);
-  std::construct_at(&part2);
-}
+void Part2Reset() { ResetState(part2); }
 
 void Part2Setup() {
   Part2State& p = part2;

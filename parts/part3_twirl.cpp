@@ -2,8 +2,6 @@
 // the first tenth of it, both ending abruptly.
 #include "parts/part3_twirl.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "image/frame_effects.h"
 #include "mesh/morph.h"
@@ -15,10 +13,7 @@ Part3State part3;
 
 Part3State::~Part3State() { ImageFree(background); }
 
-void Part3Reset() {
-  std::destroy_at(&part3);
-  std::construct_at(&part3);
-}
+void Part3Reset() { ResetState(part3); }
 
 void Part3Setup() {
   Part3State& p = part3;

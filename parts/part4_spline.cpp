@@ -2,8 +2,6 @@
 // and a white flash fades out over 0.3 s after each beat.
 #include "parts/part4_spline.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "image/frame_effects.h"
 #include "parts/part_common.h"
@@ -17,10 +15,7 @@ Part4State::~Part4State() {
   ImageFree(overlay);
 }
 
-void Part4Reset() {
-  std::destroy_at(&part4);
-  std::construct_at(&part4);
-}
+void Part4Reset() { ResetState(part4); }
 
 void Part4Setup() {
   Part4State& p = part4;

@@ -2,8 +2,6 @@
 // and a radial smear whose centre jumps around the middle of the frame, with a white frame.
 #include "parts/part5_ball.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "image/frame_effects.h"
 #include "mesh/morph.h"
@@ -17,10 +15,7 @@ Part5State::~Part5State() {
   ImageFree(greetings);
 }
 
-void Part5Reset() {
-  std::destroy_at(&part5);
-  std::construct_at(&part5);
-}
+void Part5Reset() { ResetState(part5); }
 
 void Part5Setup() {
   Part5State& p = part5;

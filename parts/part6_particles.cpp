@@ -3,7 +3,6 @@
 #include "parts/part6_particles.h"
 
 #include <cmath>
-#include <memory>
 
 #include "image/blit.h"
 #include "image/frame_effects.h"
@@ -23,10 +22,7 @@ Part6State::Part6State() {
 
 Part6State::~Part6State() { ImageFree(background); }
 
-void Part6Reset() {
-  std::destroy_at(&part6);
-  std::construct_at(&part6);
-}
+void Part6Reset() { ResetState(part6); }
 
 void Part6Setup() {
   Part6State& p = part6;

@@ -1,8 +1,6 @@
 // Part 7, the end picture.
 #include "parts/part7_end.h"
 
-#include <memory>
-
 #include "image/blit.h"
 #include "parts/part_common.h"
 
@@ -10,10 +8,7 @@ Part7State part7;
 
 Part7State::~Part7State() { ImageFree(picture); }
 
-void Part7Reset() {
-  std::destroy_at(&part7);
-  std::construct_at(&part7);
-}
+void Part7Reset() { ResetState(part7); }
 
 void Part7Setup() { part7.picture = LoadShowImage("chopped.png"); }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "image/image.h"
 #include "scene/scene.h"
@@ -15,6 +16,13 @@ struct PartRandomState {
 extern PartRandomState partRandom;
 int PartRandom();  // 0..32767; the first value after a reset is 41
 void PartRandomReset();
+
+// Puts a part's state record back to its initial value: images freed, scene rebuilt empty.
+template <typename State>
+void ResetState(State& state) {
+  std::destroy_at(&state);
+  std::construct_at(&state);
+}
 
 // The length of the current frame in seconds, as the main loop measured it.
 float FrameStep();
