@@ -24,7 +24,11 @@ TIMEOUT=${QV_FUZZ_TIMEOUT:-10}
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQV_FUZZ=ON -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
-cmake --build "$BUILD" --target fuzzers >/dev/null
+if ! cmake --build "$BUILD" --target fuzzers >"$BUILD/build.log" 2>&1; then
+  grep -E 'error|FAILED' "$BUILD/build.log" | head -n 20 >&2
+  echo "The fuzz targets did not build; the whole log is $BUILD/build.log" >&2
+  exit 1
+fi
 
 if [[ $# -gt 0 ]]; then
   TARGETS=("$@")

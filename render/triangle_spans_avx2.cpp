@@ -13,8 +13,12 @@ bool Avx2SpansAvailable() {
 // Everything below is compiled for AVX2 and only reached through PickSpansAvx2, which the caller
 // uses only when Avx2SpansAvailable(). The headers above stay compiled for the base processor, so
 // the inline functions they share with other files are the same everywhere.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -223,7 +227,11 @@ SpanFn PickWrite8(int blendMode) {
 
 #undef QV_KERNEL
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 SpanFn PickSpansAvx2(int blendMode, int lightmapBlend, bool lightmapped) {
   if (!lightmapped) return PickWrite8<NoLightmap8>(blendMode);
