@@ -56,6 +56,7 @@ int RunBenchmark(const BenchRequest& request) {
   int frames = 0;
 
   ShowConfig config = HeadlessShowConfig(request.fps);
+  config.startSeconds = request.startSeconds;
   // A frame's time runs from the check before it (clock, cues, clear, the part's drawing) to the
   // moment it would be presented.
   config.stopRequested = [&] {

@@ -17,6 +17,7 @@ FrameTimeSummary SummariseFrameTimes(std::vector<double> milliseconds);
 struct BenchRequest {
   int fps = 60;       // the fixed step, as for recording: the frames are exactly the recorded ones
   int maxFrames = 0;  // 0: the whole show
+  float startSeconds = 0.0f;  // frames before this moment are drawn as always but not timed
 };
 
 // The name of the SIMD forms in use, for example "blends avx2, spans sse2".

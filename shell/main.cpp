@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
   if (options.check) return CheckContent(options.checkArchive.c_str());
 
   if (!options.record.empty()) return RecordShow({options.record, options.fps, options.scale, options.frames});
-  if (options.bench) return RunBenchmark({options.fps, options.frames});
+  if (options.bench) return RunBenchmark({options.fps, options.frames, options.startSeconds});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
