@@ -38,15 +38,19 @@ VideoFormat VideoFormatOf(const std::string& path) {
 
 std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
                                              std::span<const uint8_t> music, std::string& error) {
+  std::unique_ptr<VideoWriter> writer;
   switch (VideoFormatOf(path)) {
     case VideoFormat::Y4M:
-      return OpenY4mWriter(path, frameFormat, error);
+      writer = OpenY4mWriter(path, frameFormat, error);
+      break;
     case VideoFormat::PNG_FOLDER:
-      return OpenPngFolderWriter(path, frameFormat, music, error);
+      writer = OpenPngFolderWriter(path, frameFormat, music, error);
+      break;
     case VideoFormat::FFMPEG:
+      writer = OpenFfmpegWriter(path, frameFormat, music, error);
       break;
   }
-  return OpenFfmpegWriter(path, frameFormat, music, error);
+  return WriteBehind(std::move(writer), frameFormat);
 }
 
 void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_t* dst) {

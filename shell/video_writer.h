@@ -53,6 +53,13 @@ void ArgbToYuv444Scalar(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb,
 void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
 #endif
 
+// Runs writer on a thread of its own: WriteFrame copies the frame (frameFormat's width x height)
+// into one of depth buffers and returns while earlier frames are converted and written in order.
+// A failed write shows in a later WriteFrame or in Finish, with the writer's error; Finish writes
+// every frame handed over before it, then completes the output. OpenVideoWriter's writers run so.
+std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const VideoSpec& frameFormat,
+                                         int depth = 3);
+
 // The individual writers, for tests.
 std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& frameFormat, std::string& error);
 std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <thread>
 
 #include "image/image.h"
 #include "scene/png_texture.h"
@@ -356,4 +358,65 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   }
   EXPECT_EQ(misplaced, 0);
   EXPECT_LT(totalError / (double(frameCount) * 128 * 96 * 3), 8.0);
+}
+
+namespace {
+
+// Keeps what it is given; slow, so that frames queue up behind it; fails at a chosen frame.
+class ProbeWriter : public VideoWriter {
+ public:
+  ProbeWriter(size_t pixels, int failAt) : pixels_(pixels), failAt_(failAt) {}
+  bool WriteFrame(const uint32_t* argb) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (int(frames.size()) == failAt_) {
+      error_ = "the disk is full";
+      return false;
+    }
+    frames.emplace_back(argb, argb + pixels_);
+    return true;
+  }
+  bool Finish() override {
+    ++finishes;
+    return true;
+  }
+  std::vector<std::vector<uint32_t>> frames;
+  int finishes = 0;
+
+ private:
+  size_t pixels_;
+  int failAt_;
+};
+
+}  // namespace
+
+TEST(VideoWriter, WriteBehindWritesEveryFrameInOrderFromItsOwnCopy) {
+  const VideoSpec frameFormat{4, 2, 25, 1};
+  auto probe = std::make_unique<ProbeWriter>(8, -1);
+  ProbeWriter* seen = probe.get();
+  auto writer = WriteBehind(std::move(probe), frameFormat, 2);
+  std::vector<uint32_t> screen(8);
+  for (int f = 0; f < 12; ++f) {
+    screen = TestPattern(4, 2, f);  // the caller reuses one buffer, as the show does
+    ASSERT_TRUE(writer->WriteFrame(screen.data())) << f;
+  }
+  ASSERT_TRUE(writer->Finish());
+  ASSERT_EQ(seen->frames.size(), 12u);
+  for (int f = 0; f < 12; ++f) EXPECT_EQ(seen->frames[size_t(f)], TestPattern(4, 2, f)) << f;
+  EXPECT_EQ(seen->finishes, 1);
+}
+
+TEST(VideoWriter, WriteBehindReportsAFailedWriteAndStillCompletesTheOutput) {
+  const VideoSpec frameFormat{4, 2, 25, 1};
+  auto probe = std::make_unique<ProbeWriter>(8, 3);
+  ProbeWriter* seen = probe.get();
+  auto writer = WriteBehind(std::move(probe), frameFormat, 2);
+  std::vector<uint32_t> screen = TestPattern(4, 2, 0);
+  int accepted = 0;
+  while (accepted < 50 && writer->WriteFrame(screen.data())) ++accepted;
+  EXPECT_LT(accepted, 50) << "the failure reaches the caller while frames are still coming";
+  EXPECT_EQ(writer->error(), "the disk is full");
+  EXPECT_FALSE(writer->Finish());
+  EXPECT_EQ(writer->error(), "the disk is full");
+  EXPECT_EQ(seen->frames.size(), 3u) << "nothing is written after the failed frame";
+  EXPECT_EQ(seen->finishes, 1);
 }
