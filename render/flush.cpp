@@ -38,9 +38,7 @@ void FlushFrame() {
   const Projection projection = CurrentProjection();
   for (int i = 0; i < triangleList.count; ++i) {
     RenderTriangle& t = triangleList.slots[i];
-    ProjectCorner(projection, t.v[0]);
-    ProjectCorner(projection, t.v[1]);
-    ProjectCorner(projection, t.v[2]);
+    ProjectTriangle(projection, t);
     if (IsBackFacing(t)) continue;
     if (t.v[0].z < 0 || t.v[1].z < 0 || t.v[2].z < 0) continue;
     if (!OnScreen(t.v[0]) && !OnScreen(t.v[1]) && !OnScreen(t.v[2])) continue;
