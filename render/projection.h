@@ -24,9 +24,5 @@ inline void ProjectCorner(const Projection& p, RenderVertex& v) {
   v.sy = (v.y * k + p.centerY) * p.scaleY;
 }
 
-// ProjectCorner on the three corners of a triangle side by side (SSE2), the same operations per
-// corner and the same bits.
-void ProjectTriangle(const Projection& p, RenderTriangle& t);
-
 // ProjectCorner with the renderer's current settings.
 void ProjectVertex(RenderVertex& v);
