@@ -55,11 +55,13 @@ static void DrawSorted(const SortList& list, bool projected) {
     const SortEntry& e = list.entries[s];
     // The sort leaves the list in depth order, not memory order: fetch a later triangle early.
     if (s + PREFETCH_AHEAD < list.count) {
-      const RenderTriangle& later = triangleList.slots[list.entries[s + PREFETCH_AHEAD].triangle];
-      const char* ahead = reinterpret_cast<const char*>(&later);
+      const int later = list.entries[s + PREFETCH_AHEAD].triangle;
+      const char* ahead = reinterpret_cast<const char*>(&triangleList.slots[later]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
+      __builtin_prefetch(&triangleList.textureId[later]);
+      __builtin_prefetch(&triangleList.lightmapId[later]);
     }
     const RenderTriangle& stored = triangleList.slots[e.triangle];
 
