@@ -141,6 +141,8 @@ void SubmitMeshReference(std::span<const MeshVertex> vertices,
 // Every corner of a batch shares the modelview and the bindings, so a vertex becomes the same
 // RenderVertex whichever corner names it; only a given texture coordinate belongs to the corner.
 // The vertices are completed once into meshCorners and the corners copied from there.
+constexpr int WRITE_AHEAD = 32;  // triangles
+
 void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygon> polygons) {
   PendingCorners& p = pendingCorners;
   p.cornerCount = 0;
@@ -186,6 +188,14 @@ void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygo
       const MeshPolygon& polygon = polygons[q];
       if (!NamesVertices(polygon, vertexCount)) continue;
       RenderTriangle& tri = triangleList.slots[n];
+      // The slots were last written a frame ago and have left the nearer caches: ask for the
+      // lines a few triangles ahead, for writing.
+      if (n + WRITE_AHEAD < MAX_TRIANGLES) {
+        const char* ahead = reinterpret_cast<const char*>(&triangleList.slots[n + WRITE_AHEAD]);
+        __builtin_prefetch(ahead, 1);
+        __builtin_prefetch(ahead + 64, 1);
+        __builtin_prefetch(ahead + 128, 1);
+      }
       for (int e = 0; e < 3; ++e) {
         RenderVertex& v = tri.v[e];
         v = c[polygon.index[e]];
