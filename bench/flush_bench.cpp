@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "mesh/sphere.h"
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
@@ -95,5 +96,37 @@ void BM_SpriteBatch(benchmark::State& state) {
   state.counters["drawn"] = sortList.count;
 }
 BENCHMARK(BM_SpriteBatch)->Arg(250)->Unit(benchmark::kMicrosecond);
+
+// One mesh of a few thousand triangles into the triangle list, lightmapped and environment-mapped
+// like the show's objects: each vertex once (SubmitMesh, what DrawMesh uses) against the corner
+// calls (SubmitMeshReference).
+void BM_SubmitMesh(benchmark::State& state, bool byCorners) {
+  RendererSession session;
+  Mesh mesh;
+  CreateSphere(mesh, 6.0, int(state.range(0)));
+  for (MeshVertex& v : mesh.vertices) {
+    v.lu = v.x * 0.05f + 0.5f;
+    v.lv = v.y * 0.05f + 0.5f;
+  }
+  EnableCap(CAP_ENV_MAP);
+  BindTexture(session.texture);
+  BindLightmap(session.lightmap);
+  LoadIdentity();
+  Rotate(20, 30, 40);
+  Translate(0, 0, -30);
+  for (auto _ : state) {
+    BeginFrame();
+    if (byCorners) {
+      SubmitMeshReference(mesh.vertices, mesh.polygons);
+    } else {
+      SubmitMesh(mesh.vertices, mesh.polygons);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(mesh.polygons.size()));
+  state.counters["triangles"] = double(mesh.polygons.size());
+}
+BENCHMARK_CAPTURE(BM_SubmitMesh, vertices, false)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SubmitMesh, corners, true)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Sutherland-Hodgman clipping of one polygon against the five view planes.
 #include "render/clip.h"
 
+#include <emmintrin.h>
+
 #include <cmath>
 
 void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float focalLength,
@@ -78,12 +80,10 @@ int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangl
   return count;
 }
 
-int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
-                 bool& unclipped) {
-  float leftDistance[3];
-  unclipped = false;
+bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triangle,
+                           float leftDistance[3]) {
   for (int k = 0; k < 3; ++k) {
-    // Positive tests, so that NaN takes the full passes.
+    // Positive tests, so that NaN is outside.
     const RenderVertex& v = triangle.v[k];
     leftDistance[k] = PlaneDistance(planes[0], v);
     const bool inside = PlaneDistance(planes[4], v) >= planes[4].threshold &&
@@ -91,12 +91,42 @@ int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, Render
                         PlaneDistance(planes[2], v) >= planes[2].threshold &&
                         PlaneDistance(planes[3], v) >= planes[3].threshold &&
                         leftDistance[k] >= planes[0].threshold;
-    if (!inside) return ClipTriangleReference(planes, triangle, out);
+    if (!inside) return false;
   }
+  return true;
+}
+
+bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle,
+                     float leftDistance[3]) {
+  // Lane i holds side plane i (left, right, top, bottom); the near plane is tested alone.
+  const __m128 nx = _mm_setr_ps(planes[0].nx, planes[1].nx, planes[2].nx, planes[3].nx);
+  const __m128 ny = _mm_setr_ps(planes[0].ny, planes[1].ny, planes[2].ny, planes[3].ny);
+  const __m128 nz = _mm_setr_ps(planes[0].nz, planes[1].nz, planes[2].nz, planes[3].nz);
+  const __m128 threshold = _mm_setr_ps(planes[0].threshold, planes[1].threshold,
+                                       planes[2].threshold, planes[3].threshold);
+  const ClipPlane& nearPlane = planes[4];
+  bool inside = true;
+  for (int k = 0; k < 3; ++k) {
+    const RenderVertex& v = triangle.v[k];
+    // nz*z + ny*y + nx*x, summed in PlaneDistance's order.
+    const __m128 d = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(nz, _mm_set1_ps(v.z)), _mm_mul_ps(ny, _mm_set1_ps(v.y))),
+        _mm_mul_ps(nx, _mm_set1_ps(v.x)));
+    leftDistance[k] = _mm_cvtss_f32(d);
+    inside = inside && _mm_movemask_ps(_mm_cmpge_ps(d, threshold)) == 0xF &&
+             PlaneDistance(nearPlane, v) >= nearPlane.threshold;
+  }
+  return inside;
+}
+
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
+                 bool& unclipped) {
+  float leftDistance[3];
+  unclipped = InsideAllPlanes(planes, triangle, leftDistance);
+  if (!unclipped) return ClipTriangleReference(planes, triangle, out);
   for (int k = 0; k < 3; ++k) {
     out[k] = triangle.v[k];
     out[k].clipDist = leftDistance[k];
   }
-  unclipped = true;
   return 3;
 }

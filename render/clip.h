@@ -25,6 +25,14 @@ inline float PlaneDistance(const ClipPlane& plane, const RenderVertex& v) {
 void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* out, int& outCount,
                  int outCapacity = CLIP_MAX_CORNERS);
 
+// True when every corner of the triangle is on the kept side of every plane, so that clipping
+// would give it back unchanged; then leftDistance holds each corner's distance to the left plane,
+// the clipDist the last pass leaves. NaN corners are never inside. The SSE2 form tests the four side
+// planes side by side with the same sums and gives the same answer and the same distances.
+bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle, float leftDistance[3]);
+bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triangle,
+                           float leftDistance[3]);
+
 // Clips a triangle against the five planes in the order near, right, top, bottom, left (the order
 // decides where new corners fall) into out, which has room for CLIP_MAX_CORNERS corners; returns
 // the corner count. When every corner is on the kept side of every plane, the passes would copy

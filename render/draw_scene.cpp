@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 #include "render/flush.h"
 #include "render/matrix.h"
@@ -44,25 +45,12 @@ void DrawMesh(Mesh& mesh) {
   } else {
     DisableCap(CAP_WIREFRAME);
   }
-  BeginTriangles();
   // The arrays, not the counts, bound what is read: a mesh whose counts disagree with its arrays
-  // submits only what exists, and corners naming missing vertices are skipped with their triangle.
-  const int32_t polygonCount =
-      std::min<int64_t>(mesh.polygonCount, static_cast<int64_t>(mesh.polygons.size()));
-  const int32_t vertexCount =
-      std::min<int64_t>(mesh.vertexCount, static_cast<int64_t>(mesh.vertices.size()));
-  for (int32_t p = 0; p < polygonCount; ++p) {
-    const MeshPolygon& polygon = mesh.polygons[p];
-    bool valid = true;
-    for (int e = 0; e < 3; ++e) valid = valid && polygon.index[e] >= 0 && polygon.index[e] < vertexCount;
-    if (!valid) continue;
-    for (int e = 0; e < 3; ++e) {
-      const MeshVertex& vertex = mesh.vertices[polygon.index[e]];
-      SubmitTexCoord(polygon.u[e], polygon.v[e]);
-      SubmitTexCoord2(vertex.lu, vertex.lv);
-      SubmitNormal(vertex.nx, vertex.ny, vertex.nz);
-      SubmitVertex(vertex.x, vertex.y, vertex.z);
-    }
-  }
-  EndTriangles();
+  // submits only what exists, and polygons naming missing vertices are skipped.
+  const int32_t polygonCount = int32_t(std::clamp<int64_t>(
+      mesh.polygonCount, 0, static_cast<int64_t>(mesh.polygons.size())));
+  const int32_t vertexCount = int32_t(std::clamp<int64_t>(
+      mesh.vertexCount, 0, static_cast<int64_t>(mesh.vertices.size())));
+  SubmitMesh(std::span<const MeshVertex>(mesh.vertices.data(), size_t(vertexCount)),
+             std::span<const MeshPolygon>(mesh.polygons.data(), size_t(polygonCount)));
 }

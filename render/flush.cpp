@@ -1,6 +1,8 @@
 // The frame flush: projection, back-face and screen culling, depth keys and the far-to-near sort.
 #include "render/flush.h"
 
+#include <emmintrin.h>
+
 #include "image/image.h"
 #include "render/projection.h"
 #include "render/render_state.h"
@@ -30,6 +32,48 @@ static bool OnScreen(const RenderVertex& v) {
   return v.sx >= 0 && v.sx <= WIDTH - 1 && v.sy >= 0 && v.sy <= HEIGHT - 1;
 }
 
+bool ProjectAndTestScalar(const Projection& p, RenderTriangle& t) {
+  ProjectCorner(p, t.v[0]);
+  ProjectCorner(p, t.v[1]);
+  ProjectCorner(p, t.v[2]);
+  if (IsBackFacing(t)) return false;
+  if (t.v[0].z < 0 || t.v[1].z < 0 || t.v[2].z < 0) return false;
+  return OnScreen(t.v[0]) || OnScreen(t.v[1]) || OnScreen(t.v[2]);
+}
+
+bool ProjectAndTest(const Projection& p, RenderTriangle& t) {
+  RenderVertex* v = t.v;
+  // Lane k holds corner k; the fourth lane (z = 1, in front, at the centre) is never looked at.
+  const __m128 x = _mm_setr_ps(v[0].x, v[1].x, v[2].x, 0.0f);
+  const __m128 y = _mm_setr_ps(v[0].y, v[1].y, v[2].y, 0.0f);
+  const __m128 z = _mm_setr_ps(v[0].z, v[1].z, v[2].z, 1.0f);
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 atEye = _mm_cmpeq_ps(z, zero);  // +0 and -0, as z == 0.0f
+  const __m128 d = _mm_or_ps(_mm_and_ps(atEye, _mm_set1_ps(-1.0f)), _mm_andnot_ps(atEye, z));
+  const __m128 k = _mm_div_ps(_mm_set1_ps(p.focalLength), d);
+  const __m128 sx =
+      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(x, k), _mm_set1_ps(p.centerX)), _mm_set1_ps(p.scaleX));
+  const __m128 sy =
+      _mm_mul_ps(_mm_add_ps(_mm_mul_ps(y, k), _mm_set1_ps(p.centerY)), _mm_set1_ps(p.scaleY));
+  const float sx0 = _mm_cvtss_f32(sx);
+  const float sx1 = _mm_cvtss_f32(_mm_shuffle_ps(sx, sx, 1));
+  const float sx2 = _mm_cvtss_f32(_mm_shuffle_ps(sx, sx, 2));
+  const float sy0 = _mm_cvtss_f32(sy);
+  const float sy1 = _mm_cvtss_f32(_mm_shuffle_ps(sy, sy, 1));
+  const float sy2 = _mm_cvtss_f32(_mm_shuffle_ps(sy, sy, 2));
+  v[0].sx = sx0, v[0].sy = sy0;
+  v[1].sx = sx1, v[1].sy = sy1;
+  v[2].sx = sx2, v[2].sy = sy2;
+  // IsBackFacing's product, in its order.
+  const float c = (sx1 - sx0) * (sy2 - sy0) - (sy1 - sy0) * (sx2 - sx0);
+  if (c < 0) return false;
+  if ((_mm_movemask_ps(_mm_cmplt_ps(z, zero)) & 7) != 0) return false;
+  const __m128 onScreen = _mm_and_ps(
+      _mm_and_ps(_mm_cmpge_ps(sx, zero), _mm_cmple_ps(sx, _mm_set1_ps(float(WIDTH - 1)))),
+      _mm_and_ps(_mm_cmpge_ps(sy, zero), _mm_cmple_ps(sy, _mm_set1_ps(float(HEIGHT - 1)))));
+  return (_mm_movemask_ps(onScreen) & 7) != 0;
+}
+
 void FlushFrame() {
   SortList& list = sortList;
   list.count = 0;
@@ -38,12 +82,7 @@ void FlushFrame() {
   const Projection projection = CurrentProjection();
   for (int i = 0; i < triangleList.count; ++i) {
     RenderTriangle& t = triangleList.slots[i];
-    ProjectCorner(projection, t.v[0]);
-    ProjectCorner(projection, t.v[1]);
-    ProjectCorner(projection, t.v[2]);
-    if (IsBackFacing(t)) continue;
-    if (t.v[0].z < 0 || t.v[1].z < 0 || t.v[2].z < 0) continue;
-    if (!OnScreen(t.v[0]) && !OnScreen(t.v[1]) && !OnScreen(t.v[2])) continue;
+    if (!ProjectAndTest(projection, t)) continue;
     SortEntry& e = list.entries[list.count++];
     e.triangle = i;
     e.depthKey = DepthKey(t.v[0].z, t.v[1].z, t.v[2].z);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "render/projection.h"
 #include "render/render_vertex.h"
 
 constexpr float DEPTH_BIAS = 500.0f;
@@ -38,6 +39,13 @@ void FlushFrame();
 
 // 1 when the corners run counter-clockwise on screen (rows downward): cull. Zero area is kept.
 int IsBackFacing(const RenderTriangle& triangle);
+
+// Projects the triangle's three corners (sx, sy) and tells whether the flush keeps it: not
+// back-facing, no corner behind the eye (z < 0), and a corner on screen, bounds inclusive. The
+// SSE2 form projects and tests the corners side by side with the same operations; it is what
+// FlushFrame uses, and gives the same answer and the same screen positions.
+bool ProjectAndTest(const Projection& p, RenderTriangle& t);
+bool ProjectAndTestScalar(const Projection& p, RenderTriangle& t);
 
 // The 16-bit depth key of three corner depths: low 16 bits of
 // trunc(((z2 + z1 + z0) * 1/3 + DEPTH_BIAS) * DEPTH_SCALE).

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstddef>
 
 MatrixState matrices;
 
@@ -117,5 +118,75 @@ void TransformCornersSse2(const Matrix4& m, const float position[3][3], const fl
     RenderVertex& v = out[k];
     v.x = x[k], v.y = y[k], v.z = z[k];
     v.nx = nx[k], v.ny = ny[k], v.nz = nz[k];
+  }
+}
+
+void TransformVerticesScalar(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out) {
+  for (int i = 0; i < count; ++i) {
+    const MeshVertex& p = in[i];
+    RenderVertex& v = out[i];
+    TransformPosition(m, v, p.x, p.y, p.z);
+    TransformNormal(m, v, p.nx * 100.0f, p.ny * 100.0f, p.nz * 100.0f);
+    NormalizeNormal(v);
+  }
+}
+
+// Four vertices: lane k holds in[k]. The two 4 x 4 transposes turn the records (x, y, z, nx) and
+// (ny, nz, lu, lv) into one register per field.
+static void TransformFourVertices(const Matrix4& m, const MeshVertex* in, RenderVertex* out) {
+  static_assert(sizeof(MeshVertex) == 8 * sizeof(float), "MeshVertex is eight packed floats");
+  static_assert(offsetof(RenderVertex, nx) == offsetof(RenderVertex, x) + 3 * sizeof(float) &&
+                    offsetof(RenderVertex, nz) == offsetof(RenderVertex, ny) + sizeof(float),
+                "the stores below write x, y, z, nx and ny, nz as runs");
+  const float* f = &in[0].x;
+  __m128 px = _mm_loadu_ps(f), py = _mm_loadu_ps(f + 8), pz = _mm_loadu_ps(f + 16),
+         qx = _mm_loadu_ps(f + 24);
+  _MM_TRANSPOSE4_PS(px, py, pz, qx);
+  __m128 qy = _mm_loadu_ps(f + 4), qz = _mm_loadu_ps(f + 12), r2 = _mm_loadu_ps(f + 20),
+         r3 = _mm_loadu_ps(f + 28);
+  _MM_TRANSPOSE4_PS(qy, qz, r2, r3);
+  const __m128 hundred = _mm_set1_ps(100.0f);
+  qx = _mm_mul_ps(qx, hundred);
+  qy = _mm_mul_ps(qy, hundred);
+  qz = _mm_mul_ps(qz, hundred);
+  __m128 x = Row(px, py, pz, m[0], m[4], m[8], m[12]);
+  __m128 y = Row(px, py, pz, m[1], m[5], m[9], m[13]);
+  __m128 z = Row(px, py, pz, m[2], m[6], m[10], m[14]);
+  const __m128 tx = Row(qx, qy, qz, m[0], m[4], m[8], m[12]);
+  const __m128 ty = Row(qx, qy, qz, m[1], m[5], m[9], m[13]);
+  const __m128 tz = Row(qx, qy, qz, m[2], m[6], m[10], m[14]);
+  const __m128 lengthSquared =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
+  const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
+  __m128 nx = _mm_mul_ps(tx, scale);
+  const __m128 ny = _mm_mul_ps(ty, scale);
+  const __m128 nz = _mm_mul_ps(tz, scale);
+  // x, y, z, nx are adjacent fields of RenderVertex, and so are ny, nz.
+  _MM_TRANSPOSE4_PS(x, y, z, nx);
+  _mm_storeu_ps(&out[0].x, x);
+  _mm_storeu_ps(&out[1].x, y);
+  _mm_storeu_ps(&out[2].x, z);
+  _mm_storeu_ps(&out[3].x, nx);
+  const __m128 low = _mm_unpacklo_ps(ny, nz);
+  const __m128 high = _mm_unpackhi_ps(ny, nz);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&out[0].ny), low);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&out[1].ny), low);
+  _mm_storel_pi(reinterpret_cast<__m64*>(&out[2].ny), high);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(&out[3].ny), high);
+}
+
+void TransformVerticesSse2(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) TransformFourVertices(m, in + i, out + i);
+  if (i == count) return;
+  // The last one to three vertices go through padded copies; the padding lanes are not stored.
+  MeshVertex tail[4];
+  RenderVertex tailOut[4];
+  for (int k = 0; i + k < count; ++k) tail[k] = in[i + k];
+  TransformFourVertices(m, tail, tailOut);
+  for (int k = 0; i + k < count; ++k) {
+    RenderVertex& v = out[i + k];
+    v.x = tailOut[k].x, v.y = tailOut[k].y, v.z = tailOut[k].z;
+    v.nx = tailOut[k].nx, v.ny = tailOut[k].ny, v.nz = tailOut[k].nz;
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "mesh/mesh.h"
 #include "render/render_vertex.h"
 
 // Degrees to radians with 3.14 for pi: a full turn is 6.28 radians, a little short of 2 pi. The
@@ -78,3 +79,10 @@ void TransformCornersScalar(const Matrix4& m, const float position[3][3],
                             const float normal[3][3], RenderVertex* out);
 void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
                           RenderVertex* out);
+
+// The same transform for count mesh vertices at once, each vertex once: out[i] gets the position
+// and normal fields that TransformCornersScalar gives a corner with the position and normal of
+// in[i]. Other fields of out are left as they are. The SSE2 form runs four vertices side by side
+// with the operations of TransformCornersSse2 and gives identical bits.
+void TransformVerticesScalar(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out);
+void TransformVerticesSse2(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out);

@@ -55,11 +55,13 @@ static void DrawSorted(const SortList& list, bool projected) {
     const SortEntry& e = list.entries[s];
     // The sort leaves the list in depth order, not memory order: fetch a later triangle early.
     if (s + PREFETCH_AHEAD < list.count) {
-      const RenderTriangle& later = triangleList.slots[list.entries[s + PREFETCH_AHEAD].triangle];
-      const char* ahead = reinterpret_cast<const char*>(&later);
+      const int later = list.entries[s + PREFETCH_AHEAD].triangle;
+      const char* ahead = reinterpret_cast<const char*>(&triangleList.slots[later]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
       __builtin_prefetch(ahead + 128);
+      __builtin_prefetch(&triangleList.textureId[later]);
+      __builtin_prefetch(&triangleList.lightmapId[later]);
     }
     const RenderTriangle& stored = triangleList.slots[e.triangle];
 
@@ -76,13 +78,21 @@ static void DrawSorted(const SortList& list, bool projected) {
     }
     if (texture == nullptr && e.wireframe == 0) continue;  // nothing would reach a sink
 
-    bool unclipped = false;
-    const int count = ClipTriangle(render.clipPlanes, stored, polygon, unclipped);
-    if (count < 3) continue;
-    // Corners no plane cut still hold the flush's projection, which is the same computation.
-    if (!unclipped || !projected) {
-      for (int k = 0; k < count; ++k) ProjectCorner(projection, polygon[k]);
+    // Most triangles lie inside every plane: they are emitted straight from the stored copy, whose
+    // corners still hold the flush's projection, which is the same computation.
+    float leftDistance[3];
+    if (InsideAllPlanes(render.clipPlanes, stored, leftDistance)) {
+      RenderTriangle t = stored;
+      for (int k = 0; k < 3; ++k) {
+        t.v[k].clipDist = leftDistance[k];
+        if (!projected) ProjectCorner(projection, t.v[k]);
+      }
+      Emit(t, texture, lightmap, e.wireframe, maxX, maxY);
+      continue;
     }
+    const int count = ClipTriangleReference(render.clipPlanes, stored, polygon);
+    if (count < 3) continue;
+    for (int k = 0; k < count; ++k) ProjectCorner(projection, polygon[k]);
     const RenderVertex* c = polygon;
     // A polygon of seven or eight corners loses the end of its fan: four triangles at most.
     const int fanCount = count - 2 < 4 ? count - 2 : 4;

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <span>
+#include <vector>
 
+#include "mesh/mesh.h"
 #include "render/render_state.h"
 #include "render/render_vertex.h"
 
@@ -14,6 +17,8 @@ struct TriangleList {
   std::unique_ptr<int[]> lightmapId;  // currentLightmap at emission, -1 none
   std::unique_ptr<int[]> wireframe;   // the CAP_WIREFRAME flag at emission, 0 or 1
   int count = 0;
+  // SubmitMesh's transformed vertices: grown to the largest mesh submitted, never per frame.
+  std::vector<RenderVertex> meshCorners;
 };
 
 // The corners of the triangle being given. Normal and coordinate calls write the slot that the next
@@ -81,3 +86,14 @@ inline void SubmitVertex(float x, float y, float z) {
 }
 
 inline void EndTriangles() {}
+
+// A whole indexed mesh, as if given corner by corner: BeginTriangles, then for every polygon whose
+// three indices name one of the vertices, for each of its corners in order SubmitTexCoord(u, v),
+// SubmitTexCoord2(lu, lv), SubmitNormal(nx, ny, nz) and SubmitVertex(x, y, z) of the polygon and
+// its vertex; polygons naming a missing vertex are skipped. The list, the dropped triangles beyond
+// MAX_TRIANGLES and the pending corners left behind are the same to the bit, but each vertex is
+// transformed once instead of once per corner that names it.
+void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygon> polygons);
+// The same through the corner calls: the reference SubmitMesh is tested against.
+void SubmitMeshReference(std::span<const MeshVertex> vertices,
+                         std::span<const MeshPolygon> polygons);

@@ -153,4 +153,39 @@ TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
   EXPECT_GT(clippedCount, 1000);
 }
 
+// The side-by-side inside test against the plain one: the same answer, and when inside the same
+// left-plane distances, on corners around every plane with NaN and infinities mixed in, for the
+// show's planes and for planes with thresholds other than 0.
+TEST(InsideAllPlanesTest, Sse2MatchesScalar) {
+  ClipPlane planes[2][5];
+  BuildClipPlanes(planes[0], 511, 255, 256.0f, -10.0f);
+  BuildClipPlanes(planes[1], 300, 200, 150.0f, 2.0f);
+  for (int i = 0; i < 4; ++i) planes[1][i].threshold = 0.25f * float(i) - 0.3f;
+  std::mt19937 rng(12);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float specials[] = {NAN, INFINITY, -INFINITY, 0.0f, -0.0f, 1e30f};
+  int inside = 0;
+  int outside = 0;
+  for (int n = 0; n < 40000; ++n) {
+    const ClipPlane* p = planes[n % 2];
+    RenderTriangle t;
+    for (RenderVertex& v : t.v) {
+      v.z = 45.0f * unit(rng) + 35.0f;
+      v.x = unit(rng) * v.z * 1.1f;
+      v.y = unit(rng) * v.z * 0.55f;
+      if (n % 37 == 0) (&v.x)[rng() % 3] = specials[rng() % 6];
+    }
+    float wide[3];
+    float plain[3];
+    const bool wideInside = InsideAllPlanes(p, t, wide);
+    ASSERT_EQ(wideInside, InsideAllPlanesScalar(p, t, plain)) << n;
+    if (wideInside) {
+      ASSERT_EQ(std::memcmp(wide, plain, sizeof wide), 0) << n;
+    }
+    (wideInside ? inside : outside)++;
+  }
+  EXPECT_GT(inside, 5000);
+  EXPECT_GT(outside, 5000);
+}
+
 }  // namespace

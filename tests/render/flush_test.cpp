@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -281,6 +282,39 @@ TEST_F(FlushStressTest, RandomTrianglesNeverWriteOutsideTheFrame) {
     ASSERT_TRUE(BandsAreBlack()) << "batch " << b;
   }
   EXPECT_GT(drawn, batches * perBatch / 20);  // the run did exercise the rasterizers
+}
+
+// The flush's side-by-side projection and tests against the plain ones: the same answer and the
+// same screen positions, bit for bit, with corners at the eye (+0 and -0), behind it, off screen,
+// NaN and infinities, under the show's projection and others.
+TEST(ProjectAndTestTest, Sse2MatchesScalarBitForBit) {
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float specials[] = {0.0f, -0.0f, NAN, INFINITY, -INFINITY, 1e-38f, 1e30f};
+  int kept = 0;
+  int dropped = 0;
+  for (int n = 0; n < 40000; ++n) {
+    Projection p;
+    if (n % 3 == 1) p = Projection{300.0f, 100.0f, 50.0f, 1.5f, 0.75f};
+    if (n % 3 == 2) p = Projection{unit(rng) * 500.0f, 7.0f, -3.0f, unit(rng), unit(rng)};
+    RenderTriangle plain;
+    const float cx = unit(rng) * 40.0f, cy = unit(rng) * 20.0f;
+    for (int k = 0; k < 3; ++k) {
+      RenderVertex& v = plain.v[k];
+      v.z = unit(rng) * 30.0f + 35.0f;
+      v.x = cx + unit(rng) * 5.0f;
+      v.y = cy + unit(rng) * 5.0f;
+      v.u = float(n), v.clipDist = float(k);
+      if (rng() % 11 == 0) (&v.x)[rng() % 3] = specials[rng() % 7];
+    }
+    RenderTriangle wide = plain;
+    const bool keep = ProjectAndTestScalar(p, plain);
+    ASSERT_EQ(ProjectAndTest(p, wide), keep) << n;
+    ASSERT_EQ(std::memcmp(&plain, &wide, sizeof plain), 0) << n;
+    (keep ? kept : dropped)++;
+  }
+  EXPECT_GT(kept, 5000);
+  EXPECT_GT(dropped, 5000);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -174,6 +175,45 @@ TEST(TransformCornersTest, Sse2MatchesScalarBitForBit) {
     ASSERT_EQ(std::memcmp(scalar, sse2, sizeof scalar), 0) << n;
     ASSERT_EQ(sse2[2].u, float(n));
     ASSERT_EQ(sse2[1].sx, 7.0f);
+  }
+}
+
+// The vertex-at-a-time transform: scalar and SSE2 forms against the corner transform, bit for bit,
+// for every count of vertices up to a few blocks of four (the tail goes through padded lanes).
+TEST(TransformVerticesTest, BothFormsMatchTheCornerTransform) {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  const float specials[] = {0.0f, -0.0f, 1e30f, 1e-30f, NAN, -NAN, INFINITY};
+  for (int n = 0; n < 3000; ++n) {
+    const int count = n % 11;
+    Matrix4 m;
+    for (int i = 0; i < 16; ++i) m[i] = unit(rng) * (i >= 12 ? 500.0f : 1.0f);
+    if (n % 40 == 0) m[rng() % 16] = specials[rng() % 7];
+    std::vector<MeshVertex> in(static_cast<size_t>(count));
+    for (MeshVertex& v : in) {
+      v = MeshVertex{unit(rng) * 100.0f, unit(rng) * 100.0f, unit(rng) * 100.0f,
+                     unit(rng), unit(rng), unit(rng), unit(rng), unit(rng)};
+      if (rng() % 13 == 0) (&v.x)[rng() % 6] = specials[rng() % 7];
+      if (rng() % 29 == 0) v.nx = v.ny = v.nz = 0.0f;
+    }
+    std::vector<RenderVertex> corners(static_cast<size_t>(count)), scalar(corners), sse2(corners);
+    for (int i = 0; i < count; ++i) {
+      const float position[3][3] = {{in[i].x, in[i].y, in[i].z}, {}, {}};
+      const float normal[3][3] = {{in[i].nx, in[i].ny, in[i].nz}, {}, {}};
+      RenderVertex out[3];
+      out[0].u = out[0].lv = out[0].sx = out[0].clipDist = float(i + 1);
+      TransformCornersSse2(m, position, normal, out);
+      corners[i] = out[0];
+      scalar[i].u = scalar[i].lv = scalar[i].sx = scalar[i].clipDist = float(i + 1);
+      sse2[i] = scalar[i];
+    }
+    TransformVerticesScalar(m, in.data(), count, scalar.data());
+    TransformVerticesSse2(m, in.data(), count, sse2.data());
+    if (count == 0) continue;
+    ASSERT_EQ(std::memcmp(corners.data(), scalar.data(), corners.size() * sizeof(RenderVertex)), 0)
+        << n;
+    ASSERT_EQ(std::memcmp(corners.data(), sse2.data(), corners.size() * sizeof(RenderVertex)), 0)
+        << n;
   }
 }
 
