@@ -144,7 +144,8 @@ TEST(Lwo2Objects, RendererKeepsTheFacesTurnedTowardTheCamera) {
     if (z < -2.5) (c > 0 ? nearKept : nearCulled)++;
     if (z > 0.0 && c > 0) ++farKept;
   }
-  EXPECT_GT(nearKept, 300);
+  // The cap before z = -2.5 is a quarter of the ball's surface.
+  EXPECT_GT(nearKept, int(r.triangles.size() / 3) / 8);
   EXPECT_EQ(nearCulled, 0);
   EXPECT_EQ(farKept, 0);
 }
