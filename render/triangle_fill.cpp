@@ -141,7 +141,7 @@ void SetUpTriangleReference(const RenderTriangle& triangle, DrawHalf&& drawHalf)
 // The fast set-up computes what SetUpTriangleReference computes, with the same float operations in
 // the same order, but holds a corner's u, v, lu, lv in the lanes of one register, works out only the
 // values the span loops read (the right edge's texture position is never read), and converts the
-// edge values straight to the whole numbers the row walk holds.
+// edge values straight to the whole numbers the row walk holds (see below).
 
 // ToFixed16 on four lanes: NaN fails both comparisons as in the scalar form.
 inline __m128i ToFixed16x4(__m128 f) {
@@ -152,13 +152,11 @@ inline __m128i ToFixed16x4(__m128 f) {
                       _mm_andnot_si128(inside, _mm_set1_epi32(FIXED16_OUT_OF_RANGE)));
 }
 
-// An edge value as the row walk takes it from its float-held Edge field: FloatToFixed16 of the
-// float nearest the 16.16 number. Every int32 converts to a float within [-2^31, 2^31], and the
-// truncating conversion gives INT32_MIN for 2^31 as FloatToFixed16 does.
-inline __m128i ThroughFloat4(__m128i fixed) { return _mm_cvttps_epi32(_mm_cvtepi32_ps(fixed)); }
-
-// A per-row step as the Edge holds it (a float of at most 2^31), as a whole number.
-inline int64_t WholeStepOf(Fixed16 fixed) { return static_cast<int64_t>(static_cast<float>(fixed)); }
+// The reference keeps each edge value and step as a float, float(ToFixed16(f)), and the walk takes
+// it back as FloatToFixed16 of that float. Both conversions are exact, so the fast set-up keeps the
+// integer: f * 65536 is exact (a power of two), a float of magnitude 2^23 or more is already whole,
+// so trunc leaves it a float value, and below 2^23 every integer is one; FIXED16_OUT_OF_RANGE is one
+// too. A step is then a whole number of at most 2^31 (see WholeStep).
 
 inline __m128 CoordsOf(const RenderVertex& p) { return _mm_setr_ps(p.u, p.v, p.lu, p.lv); }
 
@@ -198,13 +196,9 @@ struct Columns {
 inline Columns ColumnsAt(float t, float slope0, float x0, float slope1, float x1) {
   const __m128 at = _mm_add_ps(_mm_mul_ps(_mm_setr_ps(t, t, 1.0f, 1.0f), _mm_setr_ps(slope0, slope1, slope0, slope1)),
                                _mm_setr_ps(x0, x1, 0.0f, 0.0f));
-  const __m128i fixed = ToFixed16x4(at);
-  // the columns as the walk holds them, the steps as 16.16 numbers
-  const __m128 both = _mm_shuffle_ps(_mm_castsi128_ps(ThroughFloat4(fixed)), _mm_castsi128_ps(fixed),
-                                     _MM_SHUFFLE(3, 2, 1, 0));
   alignas(16) Fixed16 f[4];
-  _mm_store_si128(reinterpret_cast<__m128i*>(f), _mm_castps_si128(both));
-  return {f[0], f[1], WholeStepOf(f[2]), WholeStepOf(f[3])};
+  _mm_store_si128(reinterpret_cast<__m128i*>(f), ToFixed16x4(at));
+  return {f[0], f[1], f[2], f[3]};
 }
 
 // The left side's texture position at the half's first row and its steps per row.
@@ -212,17 +206,17 @@ template <bool Lightmapped>
 inline void SetLeftCoords(HalfSpans& h, float t, const Side& left, __m128 uv) {
   alignas(16) Fixed16 start[4], step[4];
   _mm_store_si128(reinterpret_cast<__m128i*>(start),
-                  ThroughFloat4(ToFixed16x4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(t), left.duv), uv))));
+                  ToFixed16x4(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(t), left.duv), uv)));
   _mm_store_si128(reinterpret_cast<__m128i*>(step), ToFixed16x4(left.duv));
   h.u = start[0];
   h.v = start[1];
-  h.du = WholeStepOf(step[0]);
-  h.dv = WholeStepOf(step[1]);
+  h.du = step[0];
+  h.dv = step[1];
   if constexpr (Lightmapped) {
     h.lu = start[2];
     h.lv = start[3];
-    h.dlu = WholeStepOf(step[2]);
-    h.dlv = WholeStepOf(step[3]);
+    h.dlu = step[2];
+    h.dlv = step[3];
   } else {
     h.lu = h.lv = 0;
     h.dlu = h.dlv = 0;

@@ -292,10 +292,12 @@ TEST(TexturedFill, FastSetUpMatchesReferenceAtTheEdgesOfTheRanges) {
   };
   std::mt19937 rng(84);
   std::uniform_real_distribution<float> at(0.01f, 88.0f), near(0.0f, 7.0f), uv(-40000.0f, 40000.0f);
-  for (int i = 0; i < 300; ++i) {
+  // texture coordinates over the whole range and beyond, so values, slopes and gradients of a few
+  // pixels' triangles fall on both sides of +-32768
+  for (int i = 0; i < 600; ++i) {
     const float x = at(rng), y = std::min(at(rng), 56.0f);
     RenderTriangle t;
-    for (RenderVertex& c : t.v) c = Corner(x + near(rng), y + near(rng), uv(rng) / 100, uv(rng) / 100, uv(rng), uv(rng));
+    for (RenderVertex& c : t.v) c = Corner(x + near(rng), y + near(rng), uv(rng), uv(rng), uv(rng), uv(rng));
     triangles.push_back(t);
   }
   for (SpanForm form : {SpanForm::Sse2, SpanForm::Fastest}) {
