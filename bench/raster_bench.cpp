@@ -102,6 +102,47 @@ BENCHMARK(BM_TriangleFill)
     ->ArgNames({"size", "blend", "lightmap"})
     ->ArgsProduct({{0, 1, 2}, {4, 1, 7}, {0, 1}});
 
+// Set-up cost as the show meets it: a stream of 4096 small triangles (sides of 2 to 12 pixels, so
+// rows of a few pixels) in every orientation and corner order, so the set-up's branches see data,
+// not one triangle repeated. args: blend mode, lightmapped, span form (1 SSE2, 2 the fastest).
+void BM_SmallTriangles(benchmark::State& state) {
+  BenchData& d = Data();
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<float> at(20.0f, 480.0f), rowAt(10.0f, 230.0f), side(-6.0f, 6.0f),
+      uv(0.0f, 255.0f);
+  std::vector<RenderTriangle> triangles(4096);
+  for (RenderTriangle& t : triangles) {
+    const float x = at(rng), y = rowAt(rng);
+    for (RenderVertex& c : t.v) {
+      c.sx = x + side(rng);
+      c.sy = y + side(rng);
+      c.u = uv(rng);
+      c.v = uv(rng);
+      c.lu = uv(rng);
+      c.lv = uv(rng);
+    }
+  }
+  FillMode mode;
+  mode.target = d.target;
+  mode.blendMode = int(state.range(0));
+  const bool lightmapped = state.range(1) != 0;
+  mode.form = static_cast<SpanForm>(state.range(2));
+  for (auto _ : state) {
+    for (const RenderTriangle& t : triangles) {
+      if (lightmapped) {
+        FillLightmappedTriangle(mode, d.texture, d.lightmap, t);
+      } else {
+        FillTexturedTriangle(mode, d.texture, t);
+      }
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(triangles.size()));
+}
+BENCHMARK(BM_SmallTriangles)
+    ->ArgNames({"blend", "lightmap", "form"})
+    ->ArgsProduct({{4, 7}, {0, 1}, {int(SpanForm::Sse2), int(SpanForm::Fastest)}});
+
 // This thread's processor time in seconds: the machine may be shared, wall time would count others.
 double ThreadSeconds() {
   timespec t{};

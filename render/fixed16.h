@@ -34,6 +34,21 @@ constexpr Fixed16 StepFixed16(Fixed16 value, float step) {
   return FloatToFixed16(static_cast<double>(value) + static_cast<double>(step));
 }
 
+// A float-held step as a whole number, when it is one that StepWhole adds exactly: a whole value
+// within +-2^32. False for fractions, NaN and larger values, which only StepFixed16 takes.
+inline bool WholeStep(float step, int64_t& whole) {
+  if (!(step >= -4294967296.0f && step <= 4294967296.0f)) return false;
+  whole = static_cast<int64_t>(step);
+  return static_cast<float>(whole) == step;
+}
+
+// StepFixed16 for a whole step (see WholeStep): the exact sum of two whole numbers needs no
+// truncation, so the step is an integer add; a sum beyond int32 gives INT32_MIN as FloatToFixed16 does.
+constexpr Fixed16 StepWhole(Fixed16 value, int64_t step) {
+  const int64_t sum = static_cast<int64_t>(value) + step;
+  return sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<Fixed16>(sum) : INT32_MIN;
+}
+
 // Per-pixel interpolation wraps modulo 2^32 like the machine's adds instead of overflowing.
 constexpr Fixed16 AddWrap(Fixed16 a, Fixed16 b) {
   return static_cast<Fixed16>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

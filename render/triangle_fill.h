@@ -7,8 +7,10 @@
 #include "render/fixed16.h"
 #include "render/render_vertex.h"
 
-// The forms of the span loops, all writing the same pixels: the plain per-pixel reference, four
-// pixels a step with SSE2, or the fastest this processor runs (AVX2 where it has it, else SSE2).
+// The forms of the fills, all writing the same pixels: the plain reference (set-up in scalar floats,
+// span loops per half, pixel by pixel), or the fast set-up (SIMD lanes, integer row steps, one span
+// call per triangle) with span loops of four pixels a step in SSE2, or the fastest this processor
+// runs (AVX2 where it has it, else SSE2).
 enum class SpanForm { Reference, Sse2, Fastest };
 
 // Where and how a triangle is written. DrawTexturedTriangle and DrawLightmappedTriangle fill it

@@ -76,7 +76,7 @@ inline __m128i Ramp4(Fixed16 start, Fixed16 step) {
 // The plain form walks pixel by pixel; the SSE2 form computes four positions and addresses at once
 // and writes four pixels per step, leaving the last few to the plain loop.
 template <class Write, class Light, bool Vector>
-inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
+[[gnu::always_inline]] inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
                     SpanGradients g, const uint32_t* texels, const uint32_t* lumels) {
   if constexpr (Vector) {
     if (count >= 4) {
@@ -133,10 +133,40 @@ inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu
   }
 }
 
-// Walks rowCount rows from firstRow between two edges and hands each row's pixels to
-// fill(p, count, u, v, lu, lv). Each row covers columns ceil(xL) to ceil(xR) - 1 and starts with the
-// left edge's texture position as it is (no horizontal pre-step); the edges then step by
-// trunc(value + step).
+// Where one row's pixels start and how many there are, with the texture position of the first.
+struct RowSpan {
+  int64_t begin = 0, count = 0;
+  Fixed16 u = 0, v = 0, lu = 0, lv = 0;
+};
+
+// The row between the running edge values xL and xR, rowOffset pixels into a target of size
+// pixels: columns ceil(xL) to ceil(xR) - 1, starting with the left edge's texture position as it is
+// (no horizontal pre-step). False when no pixel of the row is drawn.
+[[gnu::always_inline]] inline bool SpanOfRow(int64_t size, int64_t rowOffset, Fixed16 xL, Fixed16 xR,
+                                             Fixed16 uL, Fixed16 vL, Fixed16 luL, Fixed16 lvL,
+                                             const SpanGradients& g, RowSpan& row) {
+  const int32_t xs = CeilFixed16(xL);
+  const int32_t n = CeilFixed16(xR) - xs;
+  if (n < 1) return false;
+  // A sliver whose rows round beyond its corners can reach outside the target: the part of a
+  // span outside the pixel array is skipped, every pixel inside is written as it would be.
+  const int64_t begin = rowOffset + xs;
+  const int64_t end = begin + n < size ? begin + n : size;
+  if (begin >= 0 && begin < end) {
+    row = {begin, end - begin, uL, vL, luL, lvL};
+    return true;
+  }
+  if (begin >= end || end <= 0) return false;
+  const uint32_t k = static_cast<uint32_t>(-begin);
+  row = {0, end, AddWrap(uL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dudx))),
+         AddWrap(vL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dvdx))),
+         AddWrap(luL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dludx))),
+         AddWrap(lvL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dlvdx)))};
+  return true;
+}
+
+// Walks rowCount rows from firstRow between two edges, handing each row to SpanRow; the edges then
+// step by trunc(value + step), the sum formed exactly in double precision. The reference form.
 template <bool Lightmapped, class RowFill>
 inline void WalkRows(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
                      const SpanGradients& g, RowFill&& fill) {
@@ -150,23 +180,9 @@ inline void WalkRows(Image target, const Edge& left, const Edge& right, int firs
   int64_t rowOffset = static_cast<int64_t>(firstRow) * target.width;
 
   for (int row = 0; row < rowCount; ++row, rowOffset += target.width) {
-    const int32_t xs = CeilFixed16(xL);
-    const int32_t n = CeilFixed16(xR) - xs;
-    if (n >= 1) {
-      // A sliver whose rows round beyond its corners can reach outside the target: the part of a
-      // span outside the pixel array is skipped, every pixel inside is written as it would be.
-      const int64_t begin = rowOffset + xs;
-      const int64_t end = begin + n < size ? begin + n : size;
-      if (begin >= 0 && begin < end) {
-        fill(target.pixels + begin, end - begin, uL, vL, luL, lvL);
-      } else if (begin < end) {
-        const uint32_t k = static_cast<uint32_t>(-begin);
-        const Fixed16 u = AddWrap(uL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dudx)));
-        const Fixed16 v = AddWrap(vL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dvdx)));
-        const Fixed16 lu = AddWrap(luL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dludx)));
-        const Fixed16 lv = AddWrap(lvL, static_cast<Fixed16>(k * static_cast<uint32_t>(g.dlvdx)));
-        if (end > 0) fill(target.pixels, end, u, v, lu, lv);
-      }
+    RowSpan span;
+    if (SpanOfRow(size, rowOffset, xL, xR, uL, vL, luL, lvL, g, span)) {
+      fill(target.pixels + span.begin, span.count, span.u, span.v, span.lu, span.lv);
     }
     xL = StepFixed16(xL, left.dx);
     xR = StepFixed16(xR, right.dx);
@@ -179,23 +195,83 @@ inline void WalkRows(Image target, const Edge& left, const Edge& right, int firs
   }
 }
 
-// The span loop of one triangle half in one form. texels (and lumels) are 65536 pixels, pitch 256.
+// The span loop of one triangle half in the reference form. texels (and lumels) are 65536 pixels,
+// pitch 256.
 using SpanFn = void (*)(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
                         const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels);
 
-template <class Write, class Light, bool Vector>
+template <class Write, class Light>
 void DrawSpans(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
                const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels) {
   WalkRows<Light::USED>(target, left, right, firstRow, rowCount, g,
                         [&](uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv) {
-                          FillRow<Write, Light, Vector>(p, count, u, v, lu, lv, g, texels, lumels);
+                          FillRow<Write, Light, false>(p, count, u, v, lu, lv, g, texels, lumels);
                         });
+}
+
+// One triangle half as the fast span loops take it: the values the rows read from the two edges on
+// the first row, as the reference walk holds them (whole 16.16 numbers), and their steps per row as
+// whole numbers (see WholeStep), so a row steps with integer adds. u, v, lu, lv are the left edge's.
+// No default values: the set-up writes every field, and zeroing two of these per triangle costs
+// more than a small triangle's set-up.
+struct HalfSpans {
+  int firstRow, rowCount;
+  Fixed16 xL, xR, u, v, lu, lv;
+  int64_t dxL, dxR, du, dv, dlu, dlv;
+};
+
+// The running values of a half's walk: the same as WalkRows holds, stepped with integer adds.
+template <bool Lightmapped>
+struct HalfWalk {
+  Fixed16 xL, xR, u, v, lu, lv;
+  int64_t rowOffset;
+
+  [[gnu::always_inline]] HalfWalk(const HalfSpans& h, int width)
+      : xL(h.xL), xR(h.xR), u(h.u), v(h.v), lu(h.lu), lv(h.lv),
+        rowOffset(static_cast<int64_t>(h.firstRow) * width) {}
+
+  [[gnu::always_inline]] bool Span(int64_t size, const SpanGradients& g, RowSpan& row) const {
+    return SpanOfRow(size, rowOffset, xL, xR, u, v, lu, lv, g, row);
+  }
+
+  [[gnu::always_inline]] void Step(const HalfSpans& h, int width) {
+    xL = StepWhole(xL, h.dxL);
+    xR = StepWhole(xR, h.dxR);
+    u = StepWhole(u, h.du);
+    v = StepWhole(v, h.dv);
+    if constexpr (Lightmapped) {
+      lu = StepWhole(lu, h.dlu);
+      lv = StepWhole(lv, h.dlv);
+    }
+    rowOffset += width;
+  }
+};
+
+// The span loops of a whole triangle (one or two halves, top first) in a fast form: chosen once per
+// triangle, so one call draws it.
+using HalvesFn = void (*)(Image target, const HalfSpans* halves, int halfCount, const SpanGradients& g,
+                          const uint32_t* texels, const uint32_t* lumels);
+
+template <class Write, class Light>
+void DrawHalves(Image target, const HalfSpans* halves, int halfCount, const SpanGradients& g,
+                const uint32_t* texels, const uint32_t* lumels) {
+  const int64_t size = static_cast<int64_t>(target.width) * target.height;
+  for (const HalfSpans* h = halves; h < halves + halfCount; ++h) {
+    HalfWalk<Light::USED> walk(*h, target.width);
+    for (int row = 0; row < h->rowCount; ++row, walk.Step(*h, target.width)) {
+      RowSpan span;
+      if (walk.Span(size, g, span)) {
+        FillRow<Write, Light, true>(target.pixels + span.begin, span.count, span.u, span.v, span.lu, span.lv,
+                                    g, texels, lumels);
+      }
+    }
+  }
 }
 
 // The AVX2 span loops (eight pixels a step, texels fetched with gathers) for a frame write rule
 // (blend mode) and lightmap mode, chosen as the SSE2 ones are; nullptr where nothing is drawn.
 // Only to be called when Avx2SpansAvailable().
-SpanFn PickSpansAvx2(int blendMode, int lightmapBlend, bool lightmapped);
+HalvesFn PickHalvesAvx2(int blendMode, int lightmapBlend, bool lightmapped);
 
 // Whether this processor runs the AVX2 span loops.
 bool Avx2SpansAvailable();

@@ -10,7 +10,7 @@ bool Avx2SpansAvailable() {
   return available;
 }
 
-// Everything below is compiled for AVX2 and only reached through PickSpansAvx2, which the caller
+// Everything below is compiled for AVX2 and only reached through PickHalvesAvx2, which the caller
 // uses only when Avx2SpansAvailable(). The headers above stay compiled for the base processor, so
 // the inline functions they share with other files are the same everywhere.
 #if defined(__clang__)
@@ -52,6 +52,13 @@ QV_KERNEL __m256i AlphaLanes(__m256i s) {
   return _mm256_shuffle_epi8(s, pick);
 }
 
+// The source alpha of each pixel copied into the high byte of both of its 16-bit lanes.
+QV_KERNEL __m256i AlphaLanesHigh(__m256i s) {
+  const __m256i pick = _mm256_setr_epi8(-1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15,
+                                        -1, 3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15);
+  return _mm256_shuffle_epi8(s, pick);
+}
+
 // The same rules as CombineLanes, on sixteen 16-bit lanes (four channels of four pixels per half).
 template <int Mode>
 QV_KERNEL __m256i CombineWide(__m256i d, __m256i s) {
@@ -78,24 +85,35 @@ QV_KERNEL __m256i Combine8(__m256i d, __m256i s) {
   if constexpr (Mode < 0 || Mode > 7 || Mode == COMBINE_COPY) {
     return d;
   } else if constexpr (Mode == COMBINE_MODULATE || Mode == COMBINE_ADD_MODULATED) {
-    const Channels dc = Split(d), sc = Split(s);
-    const __m256i product = _mm256_or_si256(ProductLow(dc.even, sc.even), ProductHigh(dc.odd, sc.odd));
+    // (d * s) >> 8 in place: the even channels in the low bytes, the odd ones left in the high bytes,
+    // where the high half of (d * 256) * (s * 256) is the whole product d * s.
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
+    const __m256i even = ProductLow(_mm256_and_si256(d, lowByte), _mm256_and_si256(s, lowByte));
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(d, highByte), _mm256_and_si256(s, highByte));
+    const __m256i product = _mm256_or_si256(even, _mm256_and_si256(odd, highByte));
     // min(255, s + product) is the unsigned saturating byte add
     if constexpr (Mode == COMBINE_MODULATE) return product;
     return _mm256_adds_epu8(s, product);
   } else if constexpr (Mode == COMBINE_ALPHA_ADD) {
-    const Channels dc = Split(d), sc = Split(s);
+    // The even channels (blue, red) stay in the low byte of their 16-bit lane and the odd ones
+    // (green, alpha) in the high byte, the odd ones multiplied with the high half of a product by a
+    // weight times 256: mulhi(x * 256, w * 256) = x * w and mulhi(x, w * 256) = (x * w) >> 8. The
+    // blend d*(255-a) + s*a is at most 255 * 255, so the plain 16-bit add is exact.
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
     const __m256i a = AlphaLanes(s);
-    const __m256i na = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
-    // the blend d*(255-a) + s*a is at most 255 * 255: the plain 16-bit add is exact
-    const __m256i blendEven = _mm256_add_epi16(_mm256_mullo_epi16(dc.even, na), _mm256_mullo_epi16(sc.even, a));
-    const __m256i blendOdd = _mm256_add_epi16(_mm256_mullo_epi16(dc.odd, na), _mm256_mullo_epi16(sc.odd, a));
-    const __m256i blend = _mm256_or_si256(_mm256_srli_epi16(blendEven, 8),
-                                          _mm256_and_si256(blendOdd, _mm256_set1_epi16(static_cast<int16_t>(0xFF00))));
-    // (d * a) >> 8: the even channels as the high half of d times a * 256
-    const __m256i litEven = _mm256_mulhi_epu16(dc.even, _mm256_slli_epi16(a, 8));
-    const __m256i lit = _mm256_or_si256(litEven, ProductHigh(dc.odd, a));
-    return _mm256_adds_epu8(blend, lit);
+    const __m256i a256 = AlphaLanesHigh(s);
+    const __m256i na = _mm256_sub_epi16(lowByte, a);
+    const __m256i na256 = _mm256_sub_epi16(highByte, a256);
+    const __m256i dEven = _mm256_and_si256(d, lowByte), sEven = _mm256_and_si256(s, lowByte);
+    const __m256i dOdd = _mm256_and_si256(d, highByte), sOdd = _mm256_and_si256(s, highByte);
+    const __m256i blendEven =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, na), _mm256_mullo_epi16(sEven, a)), 8);
+    const __m256i blendOdd = _mm256_and_si256(
+        _mm256_add_epi16(_mm256_mulhi_epu16(dOdd, na256), _mm256_mulhi_epu16(sOdd, a256)), highByte);
+    // (d * a) >> 8 in place: the even channels directly, the odd ones as the whole product's high byte
+    const __m256i litEven = _mm256_mulhi_epu16(dEven, a256);
+    const __m256i litOdd = _mm256_and_si256(_mm256_mulhi_epu16(dOdd, a256), highByte);
+    return _mm256_adds_epu8(_mm256_or_si256(blendEven, blendOdd), _mm256_or_si256(litEven, litOdd));
   } else {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i lo = CombineWide<Mode>(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero));
@@ -199,26 +217,33 @@ QV_KERNEL void FillRow8(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed1
 }
 
 template <class Write, class Light>
-void DrawSpans8(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
-                const SpanGradients& g, const uint32_t* texels, const uint32_t* lumels) {
+void DrawHalves8(Image target, const HalfSpans* halves, int halfCount, const SpanGradients& g,
+                 const uint32_t* texels, const uint32_t* lumels) {
   const Gradients8 g8{StepsOf(g.dudx), StepsOf(g.dvdx), StepsOf(g.dludx), StepsOf(g.dlvdx)};
-  WalkRows<Light::USED>(target, left, right, firstRow, rowCount, g,
-                        [&](uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv) {
-                          FillRow8<Write, Light>(p, count, u, v, lu, lv, g8, texels, lumels);
-                        });
+  const int64_t size = static_cast<int64_t>(target.width) * target.height;
+  for (const HalfSpans* h = halves; h < halves + halfCount; ++h) {
+    HalfWalk<Light::USED> walk(*h, target.width);
+    for (int row = 0; row < h->rowCount; ++row, walk.Step(*h, target.width)) {
+      RowSpan span;
+      if (walk.Span(size, g, span)) {
+        FillRow8<Write, Light>(target.pixels + span.begin, span.count, span.u, span.v, span.lu, span.lv, g8,
+                               texels, lumels);
+      }
+    }
+  }
 }
 
 template <class Light>
-SpanFn PickWrite8(int blendMode) {
+HalvesFn PickWrite8(int blendMode) {
   switch (blendMode) {
-    case COMBINE_COPY: return &DrawSpans8<StoreWrite8, Light>;
-    case 0: return &DrawSpans8<CombineWrite8<0>, Light>;
-    case 1: return &DrawSpans8<CombineWrite8<1>, Light>;
-    case 2: return &DrawSpans8<CombineWrite8<2>, Light>;
-    case 3: return &DrawSpans8<CombineWrite8<3>, Light>;
-    case 5: return &DrawSpans8<CombineWrite8<5>, Light>;
-    case 6: return &DrawSpans8<CombineWrite8<6>, Light>;
-    case 7: return &DrawSpans8<CombineWrite8<7>, Light>;
+    case COMBINE_COPY: return &DrawHalves8<StoreWrite8, Light>;
+    case 0: return &DrawHalves8<CombineWrite8<0>, Light>;
+    case 1: return &DrawHalves8<CombineWrite8<1>, Light>;
+    case 2: return &DrawHalves8<CombineWrite8<2>, Light>;
+    case 3: return &DrawHalves8<CombineWrite8<3>, Light>;
+    case 5: return &DrawHalves8<CombineWrite8<5>, Light>;
+    case 6: return &DrawHalves8<CombineWrite8<6>, Light>;
+    case 7: return &DrawHalves8<CombineWrite8<7>, Light>;
     default: return nullptr;
   }
 }
@@ -233,7 +258,7 @@ SpanFn PickWrite8(int blendMode) {
 #pragma GCC pop_options
 #endif
 
-SpanFn PickSpansAvx2(int blendMode, int lightmapBlend, bool lightmapped) {
+HalvesFn PickHalvesAvx2(int blendMode, int lightmapBlend, bool lightmapped) {
   if (!lightmapped) return PickWrite8<NoLightmap8>(blendMode);
   switch (lightmapBlend) {
     case 0: return PickWrite8<LightmapCombine8<0>>(blendMode);

@@ -48,6 +48,34 @@ TEST(Fixed16, RowStepsTruncateTheExactSum) {
   EXPECT_EQ(FloatToFixed16(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
 }
 
+// The fast row walk steps with WholeStep and StepWhole: wherever WholeStep accepts a step, StepWhole
+// must give StepFixed16's result, at the ends of int32 too; fractions and steps too large for an
+// exact integer sum are refused.
+TEST(Fixed16, WholeStepsAddLikeTheExactSum) {
+  const struct {
+    float step;
+    bool whole;
+  } steps[] = {
+      {0.0f, true}, {-0.0f, true}, {65536.0f, true}, {-98304.0f, true}, {2147418112.0f, true},
+      {2147483648.0f, true}, {-2147483648.0f, true}, {4294967296.0f, true}, {-4294967296.0f, true},
+      {2.75f, false}, {-0.5f, false}, {8589934592.0f, false}, {-1e30f, false},
+      {std::numeric_limits<float>::quiet_NaN(), false}, {std::numeric_limits<float>::infinity(), false},
+  };
+  const Fixed16 values[] = {0, 1, -1, 655360, -5, INT32_MAX, INT32_MIN, INT32_MAX - 65535, INT32_MIN + 65536,
+                            FIXED16_OUT_OF_RANGE};
+  for (const auto& c : steps) {
+    int64_t whole = 0;
+    ASSERT_EQ(WholeStep(c.step, whole), c.whole) << c.step;
+    if (!c.whole) continue;
+    for (Fixed16 value : values) {
+      EXPECT_EQ(StepWhole(value, whole), StepFixed16(value, c.step)) << value << " + " << c.step;
+    }
+  }
+  EXPECT_EQ(StepWhole(INT32_MAX, 1), INT32_MIN);
+  EXPECT_EQ(StepWhole(INT32_MIN, -1), INT32_MIN);
+  EXPECT_EQ(StepWhole(INT32_MIN, 0), INT32_MIN);
+}
+
 TEST(Fixed16, TexelIndexWrapsColumnIntoRowAndRowAt256) {
   EXPECT_EQ(TexelIndex(5 << 16, 7 << 16), 7u * 256 + 5);
   EXPECT_EQ(TexelIndex(256 << 16, 0), 256u);                 // column 256 = next row, column 0

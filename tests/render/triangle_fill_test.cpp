@@ -267,6 +267,66 @@ TEST(TexturedFill, FastSpansMatchReferenceSpans) {
   }
 }
 
+// The fast forms have their own triangle set-up (texture coordinates in SIMD lanes, integer row
+// steps); it must give the reference set-up's pixels also where the numbers run out of range:
+// texture coordinates and slopes beyond +-32768 texels (ToFixed16's out-of-range value, whose row
+// steps overflow int32), NaN and infinite coordinates, slivers a fraction of a row high, a middle
+// corner just past the 0.1-pixel width limit, and many tiny triangles whose rows are a few pixels.
+TEST(TexturedFill, FastSetUpMatchesReferenceAtTheEdgesOfTheRanges) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const Pixels texture = RandomImage(256, 256, 81);
+  const Pixels lightmap = RandomImage(256, 256, 82);
+  const Pixels background = RandomImage(96, 64, 83);
+  std::vector<RenderTriangle> triangles = {
+      Triangle(Corner(10, 10.2f, 32000, -32000, 100, 7), Corner(50, 10.9f, -32000, 32000, 3, 9),
+               Corner(30, 40, 32760, 100, 40000, -5)),
+      Triangle(Corner(5, 3, 0, 0, 0, 0), Corner(60, 8, 1e6f, -1e6f, 5e5f, 2), Corner(20, 13, 40000, 2, 1, -40000)),
+      Triangle(Corner(5, 20, nan, 1, 2, 3), Corner(40, 25, 4, 5, nan, 6), Corner(20, 50, 7, 8, 9, 10)),
+      Triangle(Corner(60, 20, inf, 1, 2, 3), Corner(90, 45, 4, -inf, 6, 7), Corner(70, 60, 7, 8, inf, 10)),
+      Triangle(Corner(5.5f, 3.0f, 0, 0, 0, 0), Corner(80.2f, 3.00001f, 300, 5, 20, 9), Corner(40, 3.9f, 30, 90, 60, 1)),
+      Triangle(Corner(40, 0.5f, 0, 0), Corner(2, 1.000015f, 0, 9, 4, 4), Corner(60, 1.0000153f, 7, 0, 0, 1)),
+      Triangle(Corner(10, 10, 0, 0, 0, 0), Corner(10.15f, 20, 30000, 200, 5, 5), Corner(10, 30, 0, 20, 9, 9)),
+      Triangle(Corner(20, 30, 0, 0, 0, 0), Corner(70, 30, 50, 0, 0, 50), Corner(45, 55, 25, 25, 25, 25)),
+      Triangle(Corner(20, 5, 0, 0, 0, 0), Corner(70, 33.5f, 50, 0, 0, 50), Corner(45, 33.7f, 25, 25, 25, 25)),
+  };
+  std::mt19937 rng(84);
+  std::uniform_real_distribution<float> at(0.01f, 88.0f), near(0.0f, 7.0f), uv(-40000.0f, 40000.0f);
+  // texture coordinates over the whole range and beyond, so values, slopes and gradients of a few
+  // pixels' triangles fall on both sides of +-32768
+  for (int i = 0; i < 600; ++i) {
+    const float x = at(rng), y = std::min(at(rng), 56.0f);
+    RenderTriangle t;
+    for (RenderVertex& c : t.v) c = Corner(x + near(rng), y + near(rng), uv(rng), uv(rng), uv(rng), uv(rng));
+    triangles.push_back(t);
+  }
+  for (SpanForm form : {SpanForm::Sse2, SpanForm::Fastest}) {
+    for (int blend : {COMBINE_COPY, COMBINE_MODULATE, COMBINE_ADD_MODULATED, COMBINE_ALPHA_ADD}) {
+      for (bool lightmapped : {false, true}) {
+        Pixels fast = background, reference = background;
+        fast.image.pixels = fast.data.data();
+        reference.image.pixels = reference.data.data();
+        FillMode fastMode = Mode(fast.image, blend), referenceMode = Mode(reference.image, blend);
+        fastMode.form = form;
+        referenceMode.form = SpanForm::Reference;
+        for (size_t i = 0; i < triangles.size(); ++i) {
+          const RenderTriangle& t = triangles[i];
+          if (lightmapped) {
+            FillLightmappedTriangle(fastMode, texture.image, lightmap.image, t);
+            FillLightmappedTriangle(referenceMode, texture.image, lightmap.image, t);
+          } else {
+            FillTexturedTriangle(fastMode, texture.image, t);
+            FillTexturedTriangle(referenceMode, texture.image, t);
+          }
+          ASSERT_EQ(fast.data, reference.data)
+              << "form " << int(form) << " blend " << blend << " lightmapped " << lightmapped << " triangle " << i;
+        }
+        EXPECT_NE(fast.data, background.data);
+      }
+    }
+  }
+}
+
 // Every pair of channel values through every form of the span loops, in every mode as a blend and
 // as a lightmap mode: a 256 x 256 square maps texel (i, j) onto pixel (10 + i, 10 + j), the frame
 // (or the texture) holds d = j and the texture (or the lightmap) s = i, arranged four ways so the
@@ -482,6 +542,61 @@ TEST(LightmappedFill, BlendedSpansCoverWhatStoredSpansCover) {
       uint32_t expected = background.data[i];
       if (stored.data[i] != (BACKGROUND | 1)) CombinePixelScalar(mode, expected, stored.data[i]);
       ASSERT_EQ(blended.data[i], expected) << "mode " << mode << " pixel " << i;
+    }
+  }
+}
+
+// The span functions on hand-made edges in every form: whole-number steps take the fast row walk,
+// fractional ones (which the set-up never makes) the reference walk, steps so large that the running
+// values leave int32 wrap to INT32_MIN as the reference's conversion does. Every form draws alike.
+TEST(LightmappedFill, SpanFunctionsAgreeInEveryFormOnHandMadeEdges) {
+  const Pixels texture = RandomImage(256, 256, 91);
+  const Pixels lightmap = RandomImage(256, 256, 92);
+  const Pixels background = RandomImage(64, 48, 93);
+  struct EdgeCase {
+    const char* name;
+    float leftDx, rightDx, du, dlv;
+  };
+  const EdgeCase cases[] = {
+      {"whole steps", float(ToFixed16(0.45f)), float(ToFixed16(-0.8f)), float(ToFixed16(1.25f)), float(ToFixed16(-2.0f))},
+      {"fractional steps", 29491.5f, -52428.25f, 81920.75f, -131072.5f},
+      {"steps beyond int32", float(ToFixed16(0.45f)), float(ToFixed16(-0.8f)), 2.0e9f, -2.1e9f},
+      {"steps beyond 2^32", float(ToFixed16(0.45f)), float(ToFixed16(-0.8f)), 6.0e9f, -1.0e12f},
+  };
+  for (const EdgeCase& c : cases) {
+    Edge left, right;
+    left.x = float(ToFixed16(10.3f));
+    left.dx = c.leftDx;
+    left.u = float(ToFixed16(3.5f));
+    left.du = c.du;
+    left.v = float(ToFixed16(-7.0f));
+    left.dv = float(ToFixed16(0.5f));
+    left.lu = float(ToFixed16(30000.0f));
+    left.dlu = c.du;
+    left.lv = float(ToFixed16(40.0f));
+    left.dlv = c.dlv;
+    right.x = float(ToFixed16(50.7f));
+    right.dx = c.rightDx;
+    for (int blend : {COMBINE_COPY, COMBINE_ADD_MODULATED, COMBINE_ALPHA_ADD}) {
+      std::vector<uint32_t> referenceFrame;
+      for (SpanForm form : {SpanForm::Reference, SpanForm::Sse2, SpanForm::Fastest}) {
+        Pixels frame = background;
+        frame.image.pixels = frame.data.data();
+        FillMode mode = Mode(frame.image, blend);
+        mode.form = form;
+        const Fixed16 dudx = ToFixed16(0.7f), dvdx = ToFixed16(0.3f), dludx = ToFixed16(1.1f), dlvdx = ToFixed16(-0.2f);
+        if (blend == COMBINE_COPY) {
+          LightmapSpans(mode, left, right, 5, 30, dudx, dvdx, dludx, dlvdx, texture.image, lightmap.image);
+        } else {
+          LightmapSpansBlended(mode, left, right, 5, 30, dudx, dvdx, dludx, dlvdx, texture.image, lightmap.image);
+        }
+        if (form == SpanForm::Reference) {
+          ASSERT_NE(frame.data, background.data) << c.name;
+          referenceFrame = frame.data;
+        } else {
+          EXPECT_EQ(frame.data, referenceFrame) << c.name << " blend " << blend << " form " << int(form);
+        }
+      }
     }
   }
 }
