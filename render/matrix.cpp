@@ -94,26 +94,45 @@ static __m128 Row(__m128 x, __m128 y, __m128 z, float a, float b, float c, float
   return _mm_add_ps(s, _mm_set1_ps(d));
 }
 
-void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
-                          RenderVertex* out) {
-  const __m128 px = Lanes(position, 0), py = Lanes(position, 1), pz = Lanes(position, 2);
+// Positions and normals of four corners, one field per register: the position through m, the
+// normal times 100 through m (translation included) and then scaled to unit length.
+struct LaneTransform {
+  __m128 x, y, z, nx, ny, nz;
+};
+
+static LaneTransform TransformLanes(const Matrix4& m, __m128 px, __m128 py, __m128 pz, __m128 qx, __m128 qy,
+                                    __m128 qz) {
   const __m128 hundred = _mm_set1_ps(100.0f);
-  const __m128 qx = _mm_mul_ps(Lanes(normal, 0), hundred);
-  const __m128 qy = _mm_mul_ps(Lanes(normal, 1), hundred);
-  const __m128 qz = _mm_mul_ps(Lanes(normal, 2), hundred);
-  alignas(16) float x[4], y[4], z[4], nx[4], ny[4], nz[4];
-  _mm_store_ps(x, Row(px, py, pz, m[0], m[4], m[8], m[12]));
-  _mm_store_ps(y, Row(px, py, pz, m[1], m[5], m[9], m[13]));
-  _mm_store_ps(z, Row(px, py, pz, m[2], m[6], m[10], m[14]));
+  qx = _mm_mul_ps(qx, hundred);
+  qy = _mm_mul_ps(qy, hundred);
+  qz = _mm_mul_ps(qz, hundred);
+  LaneTransform r;
+  r.x = Row(px, py, pz, m[0], m[4], m[8], m[12]);
+  r.y = Row(px, py, pz, m[1], m[5], m[9], m[13]);
+  r.z = Row(px, py, pz, m[2], m[6], m[10], m[14]);
   const __m128 tx = Row(qx, qy, qz, m[0], m[4], m[8], m[12]);
   const __m128 ty = Row(qx, qy, qz, m[1], m[5], m[9], m[13]);
   const __m128 tz = Row(qx, qy, qz, m[2], m[6], m[10], m[14]);
   const __m128 lengthSquared =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
   const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
-  _mm_store_ps(nx, _mm_mul_ps(tx, scale));
-  _mm_store_ps(ny, _mm_mul_ps(ty, scale));
-  _mm_store_ps(nz, _mm_mul_ps(tz, scale));
+  r.nx = _mm_mul_ps(tx, scale);
+  r.ny = _mm_mul_ps(ty, scale);
+  r.nz = _mm_mul_ps(tz, scale);
+  return r;
+}
+
+void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                          RenderVertex* out) {
+  const LaneTransform t = TransformLanes(m, Lanes(position, 0), Lanes(position, 1), Lanes(position, 2),
+                                         Lanes(normal, 0), Lanes(normal, 1), Lanes(normal, 2));
+  alignas(16) float x[4], y[4], z[4], nx[4], ny[4], nz[4];
+  _mm_store_ps(x, t.x);
+  _mm_store_ps(y, t.y);
+  _mm_store_ps(z, t.z);
+  _mm_store_ps(nx, t.nx);
+  _mm_store_ps(ny, t.ny);
+  _mm_store_ps(nz, t.nz);
   for (int k = 0; k < 3; ++k) {
     RenderVertex& v = out[k];
     v.x = x[k], v.y = y[k], v.z = z[k];
@@ -145,22 +164,9 @@ static void TransformFourVertices(const Matrix4& m, const MeshVertex* in, Render
   __m128 qy = _mm_loadu_ps(f + 4), qz = _mm_loadu_ps(f + 12), r2 = _mm_loadu_ps(f + 20),
          r3 = _mm_loadu_ps(f + 28);
   _MM_TRANSPOSE4_PS(qy, qz, r2, r3);
-  const __m128 hundred = _mm_set1_ps(100.0f);
-  qx = _mm_mul_ps(qx, hundred);
-  qy = _mm_mul_ps(qy, hundred);
-  qz = _mm_mul_ps(qz, hundred);
-  __m128 x = Row(px, py, pz, m[0], m[4], m[8], m[12]);
-  __m128 y = Row(px, py, pz, m[1], m[5], m[9], m[13]);
-  __m128 z = Row(px, py, pz, m[2], m[6], m[10], m[14]);
-  const __m128 tx = Row(qx, qy, qz, m[0], m[4], m[8], m[12]);
-  const __m128 ty = Row(qx, qy, qz, m[1], m[5], m[9], m[13]);
-  const __m128 tz = Row(qx, qy, qz, m[2], m[6], m[10], m[14]);
-  const __m128 lengthSquared =
-      _mm_add_ps(_mm_add_ps(_mm_mul_ps(tx, tx), _mm_mul_ps(ty, ty)), _mm_mul_ps(tz, tz));
-  const __m128 scale = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSquared));
-  __m128 nx = _mm_mul_ps(tx, scale);
-  const __m128 ny = _mm_mul_ps(ty, scale);
-  const __m128 nz = _mm_mul_ps(tz, scale);
+  const LaneTransform t = TransformLanes(m, px, py, pz, qx, qy, qz);
+  __m128 x = t.x, y = t.y, z = t.z, nx = t.nx;
+  const __m128 ny = t.ny, nz = t.nz;
   // x, y, z, nx are adjacent fields of RenderVertex, and so are ny, nz.
   _MM_TRANSPOSE4_PS(x, y, z, nx);
   _mm_storeu_ps(&out[0].x, x);

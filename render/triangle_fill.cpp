@@ -201,6 +201,14 @@ inline Columns ColumnsAt(float t, float slope0, float x0, float slope1, float x1
   return {f[0], f[1], f[2], f[3]};
 }
 
+// The half's edge columns: column 0 (the long edge AC) on the left when AC is the left edge.
+inline void SetColumns(HalfSpans& h, const Columns& x, bool acIsLeft) {
+  h.xL = acIsLeft ? x.x0 : x.x1;
+  h.xR = acIsLeft ? x.x1 : x.x0;
+  h.dxL = acIsLeft ? x.dx0 : x.dx1;
+  h.dxR = acIsLeft ? x.dx1 : x.dx0;
+}
+
 // The left side's texture position at the half's first row and its steps per row.
 template <bool Lightmapped>
 inline void SetLeftCoords(HalfSpans& h, float t, const Side& left, __m128 uv) {
@@ -267,10 +275,7 @@ int SetUpHalves(const RenderTriangle& triangle, HalfSpans (&halves)[2], SpanGrad
     HalfSpans& h = halves[count++];
     h.firstRow = ya;
     h.rowCount = upperRows;
-    h.xL = acIsLeft ? x.x0 : x.x1;
-    h.xR = acIsLeft ? x.x1 : x.x0;
-    h.dxL = acIsLeft ? x.dx0 : x.dx1;
-    h.dxR = acIsLeft ? x.dx1 : x.dx0;
+    SetColumns(h, x, acIsLeft);
     SetLeftCoords<Lightmapped>(h, p, acIsLeft ? ac : ab, auv);
   }
   if (lowerRows > 0) {
@@ -281,10 +286,7 @@ int SetUpHalves(const RenderTriangle& triangle, HalfSpans (&halves)[2], SpanGrad
     HalfSpans& h = halves[count++];
     h.firstRow = yb;
     h.rowCount = lowerRows;
-    h.xL = acIsLeft ? x.x0 : x.x1;
-    h.xR = acIsLeft ? x.x1 : x.x0;
-    h.dxL = acIsLeft ? x.dx0 : x.dx1;
-    h.dxR = acIsLeft ? x.dx1 : x.dx0;
+    SetColumns(h, x, acIsLeft);
     if (acIsLeft) {
       SetLeftCoords<Lightmapped>(h, p, ac, middleUV);
     } else {

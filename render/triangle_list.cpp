@@ -49,6 +49,21 @@ struct TexelMapping {
   TexelScale tw, th, lw, lh;
 };
 
+// A corner's lightmap texel: from its eye-space normal or from the given coordinates; 0, 0 with no
+// lightmap bound.
+static inline void SetLightmapTexel(const TexelMapping& t, RenderVertex& v, float givenU, float givenV) {
+  v.lu = 0;
+  v.lv = 0;
+  if (t.lightmap == nullptr) return;
+  if (t.envOnLightmap) {
+    v.lu = EnvTexel(t.lw, v.nx);
+    v.lv = EnvTexel(t.lh, v.ny);
+  } else {
+    v.lu = GivenTexel(t.lw, givenU);
+    v.lv = GivenTexel(t.lh, givenV);
+  }
+}
+
 static TexelMapping CurrentTexelMapping() {
   TexelMapping t;
   const bool envMap = render.capEnvMap != 0;
@@ -93,17 +108,7 @@ void CompleteTriangle() {
         v.v = GivenTexel(t.th, p.pendingTexCoord[k][1]);
       }
     }
-    v.lu = 0;
-    v.lv = 0;
-    if (t.lightmap != nullptr) {
-      if (t.envOnLightmap) {
-        v.lu = EnvTexel(t.lw, v.nx);
-        v.lv = EnvTexel(t.lh, v.ny);
-      } else {
-        v.lu = GivenTexel(t.lw, p.pendingTexCoord2[k][0]);
-        v.lv = GivenTexel(t.lh, p.pendingTexCoord2[k][1]);
-      }
-    }
+    SetLightmapTexel(t, v, p.pendingTexCoord2[k][0], p.pendingTexCoord2[k][1]);
     v.sx = 0;
     v.sy = 0;
     v.clipDist = 0;
@@ -165,17 +170,7 @@ void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygo
         v.u = EnvTexel(t.tw, v.nx);
         v.v = EnvTexel(t.th, v.ny);
       }
-      v.lu = 0;
-      v.lv = 0;
-      if (t.lightmap != nullptr) {
-        if (t.envOnLightmap) {
-          v.lu = EnvTexel(t.lw, v.nx);
-          v.lv = EnvTexel(t.lh, v.ny);
-        } else {
-          v.lu = GivenTexel(t.lw, vertices[i].lu);
-          v.lv = GivenTexel(t.lh, vertices[i].lv);
-        }
-      }
+      SetLightmapTexel(t, v, vertices[i].lu, vertices[i].lv);
       v.sx = 0;
       v.sy = 0;
       v.clipDist = 0;
