@@ -99,20 +99,24 @@ QV_KERNEL __m256i Combine8(__m256i d, __m256i s) {
     // (green, alpha) in the high byte, the odd ones multiplied with the high half of a product by a
     // weight times 256: mulhi(x * 256, w * 256) = x * w and mulhi(x, w * 256) = (x * w) >> 8. The
     // blend d*(255-a) + s*a is at most 255 * 255, so the plain 16-bit add is exact.
+    // With da = d * a, the blend d*(255-a) + s*a is 255*d - da + s*a (at most 255 * 255, so the
+    // 16-bit sums, wrapping on the way, end exact) and the light (d * a) >> 8 is da's high byte.
     const __m256i lowByte = _mm256_set1_epi16(0x00FF), highByte = _mm256_set1_epi16(static_cast<int16_t>(0xFF00));
     const __m256i a = AlphaLanes(s);
     const __m256i a256 = AlphaLanesHigh(s);
-    const __m256i na = _mm256_sub_epi16(lowByte, a);
-    const __m256i na256 = _mm256_sub_epi16(highByte, a256);
     const __m256i dEven = _mm256_and_si256(d, lowByte), sEven = _mm256_and_si256(s, lowByte);
     const __m256i dOdd = _mm256_and_si256(d, highByte), sOdd = _mm256_and_si256(s, highByte);
-    const __m256i blendEven =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(dEven, na), _mm256_mullo_epi16(sEven, a)), 8);
+    const __m256i daEven = _mm256_mullo_epi16(dEven, a);
+    const __m256i daOdd = _mm256_mulhi_epu16(dOdd, a256);
+    // 255 * d: d * 256 - d
+    const __m256i d255Even = _mm256_sub_epi16(_mm256_slli_epi16(dEven, 8), dEven);
+    const __m256i d255Odd = _mm256_sub_epi16(dOdd, _mm256_srli_epi16(dOdd, 8));
+    const __m256i blendEven = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_sub_epi16(d255Even, daEven), _mm256_mullo_epi16(sEven, a)), 8);
     const __m256i blendOdd = _mm256_and_si256(
-        _mm256_add_epi16(_mm256_mulhi_epu16(dOdd, na256), _mm256_mulhi_epu16(sOdd, a256)), highByte);
-    // (d * a) >> 8 in place: the even channels directly, the odd ones as the whole product's high byte
-    const __m256i litEven = _mm256_mulhi_epu16(dEven, a256);
-    const __m256i litOdd = _mm256_and_si256(_mm256_mulhi_epu16(dOdd, a256), highByte);
+        _mm256_add_epi16(_mm256_sub_epi16(d255Odd, daOdd), _mm256_mulhi_epu16(sOdd, a256)), highByte);
+    const __m256i litEven = _mm256_srli_epi16(daEven, 8);
+    const __m256i litOdd = _mm256_and_si256(daOdd, highByte);
     return _mm256_adds_epu8(_mm256_or_si256(blendEven, blendOdd), _mm256_or_si256(litEven, litOdd));
   } else {
     const __m256i zero = _mm256_setzero_si256();
