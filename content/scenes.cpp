@@ -62,7 +62,7 @@ void InlineKeys(XmlWriter& xml, const std::vector<MotionKey>& keys, int curve) {
 
 // Part 1, the opening: a ribbed ball kicked away on the beats, four moons around it.
 void OpeningScene(std::vector<ContentFile>& files) {
-  const SurfaceGrid grid{40, 14, true, 4.0, 2.0};
+  const SurfaceGrid grid{40, 12, true, 4.0, 2.0};
   AddFile(files, "cumball.lwo", WriteLwo2(Textured(SampleSurface(grid, RibbedBall), "Ribs", "nebula2_3.png")));
 
   // The core's motion restarts at frame 10 on every push: it leaps toward the camera and falls
@@ -158,7 +158,7 @@ void MorphScene(std::vector<ContentFile>& files) {
 
 // Part 3: a twisted star spindle that winds itself up, with four more circling it.
 void TwirlScene(std::vector<ContentFile>& files) {
-  const SurfaceGrid grid{30, 18, true, 2.0, 1.0};
+  const SurfaceGrid grid{30, 14, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, TwirlSpindle), "Twirl", "bk5.png");
   AddFile(files, "twirl.lwo", WriteLwo2(base));
   AddFile(files, "twirl_t.lwo", WriteLwo2(SampleMorphTarget(base, grid, TwirlSpindleWound)));
@@ -199,7 +199,7 @@ void TwirlScene(std::vector<ContentFile>& files) {
 
 // Part 4: a lightmapped knot inside a wound coil, chrome balls flying spline paths through it.
 void SplineScene(std::vector<ContentFile>& files) {
-  SurfaceGrid knotGrid{120, 8, false, 8.0, 1.0};
+  SurfaceGrid knotGrid{100, 8, false, 8.0, 1.0};
   LwoModel knot = Textured(SampleSurface(knotGrid, KnotTube), "Knot", "bk5.png");
   for (int r = 0; r <= knotGrid.rows; ++r) {
     for (int c = 0; c <= knotGrid.columns; ++c) {
@@ -207,7 +207,7 @@ void SplineScene(std::vector<ContentFile>& files) {
     }
   }
   AddFile(files, "knot.lwo", WriteLwo2(knot));
-  const SurfaceGrid coilGrid{192, 6, false, 24.0, 1.0};
+  const SurfaceGrid coilGrid{144, 6, false, 24.0, 1.0};
   AddFile(files, "coil.lwo", WriteLwo2(Textured(SampleSurface(coilGrid, CoilRing), "Coil", "nebula2_3.png")));
 
   AddFile(files, "knot4.mot", WriteMotionFile(SampleKeys(420, 30, [](double f) {
@@ -245,7 +245,7 @@ void SplineScene(std::vector<ContentFile>& files) {
   xml.Open("scene", {{"name", "spline"}});
   xml.Empty("loadlwo", {{"name", "knot"}, {"filename", "knot.lwo"}, {"lightmap", "nebula2_3.png"}});
   xml.Empty("loadlwo", {{"name", "coil"}, {"filename", "coil.lwo"}});
-  xml.Empty("CreateSphere", {{"name", "chrome"}, {"radius", "2.5"}, {"slices", "14"}});
+  xml.Empty("CreateSphere", {{"name", "chrome"}, {"radius", "2.5"}, {"slices", "12"}});
   xml.Empty("object", {{"name", "knot"}, {"mesh", "knot"}, {"motion", "knot4.mot"}});
   xml.Open("object", {{"name", "coil"}, {"mesh", "coil"}});
   InlineKeys(xml, SampleKeys(420, 105, [](double f) { return Place({0, 0, 0}, {90, 0, -f * 1.2}); }), 0);
@@ -323,7 +323,7 @@ void BallScene(std::vector<ContentFile>& files) {
 
 // Part 6: an organic form budding and relaxing, cells drifting behind it, left of the particles.
 void OrganicScene(std::vector<ContentFile>& files) {
-  const SurfaceGrid grid{32, 20, true, 2.0, 1.0};
+  const SurfaceGrid grid{30, 16, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, Blob), "Cell", "envmap04.png");
   AddFile(files, "org.lwo", WriteLwo2(base));
   AddFile(files, "org_t.lwo", WriteLwo2(SampleMorphTarget(base, grid, BlobBudding)));

@@ -149,7 +149,7 @@ TEST_F(ContentThroughShowLoaders, SplineSceneHasALightmappedKnotAndASphere) {
   EXPECT_TRUE(lit) << "lightmap coordinates come from the Lightmap UV map";
   EXPECT_STREQ(knot->surfaceImage[0], "bk5.png");
   const Mesh* sphere = knot->next->next;
-  EXPECT_EQ(sphere->vertexCount, 2 * 7 * 15);  // 14 slices: 7 bands of 2 x 15 points
+  EXPECT_EQ(sphere->vertexCount, 2 * 6 * 13);  // 12 slices: 6 bands of 2 x 13 points
 }
 
 TEST_F(ContentThroughShowLoaders, EveryPictureDecodesAtItsSize) {
