@@ -24,6 +24,7 @@
 
 #include "shell/fatal.h"
 #include "shell/video_writer.h"
+#include "tests/support/temp_folder.h"
 
 extern char** environ;
 
@@ -34,23 +35,8 @@ namespace {
 const std::string Y4M_HEADER = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 constexpr size_t Y4M_FRAME_BYTES = 6 + 512 * 384 * 3;
 
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qvtest-record-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
+using test_support::TempFolder;
 
 bool HaveArchive() { return fs::exists("do0z.avi"); }
 

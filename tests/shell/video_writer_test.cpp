@@ -18,29 +18,14 @@
 
 #include "image/image.h"
 #include "scene/png_texture.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh empty folder, removed with everything in it at the end of the test.
-struct TempFolder {
-  fs::path path;
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "qvtest-video-XXXXXX").string();
-    path = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::ReadBytes;
+using test_support::TempFolder;
 
 // Pixel art at its most demanding: neighbouring pixels of unrelated saturated colours.
 constexpr uint32_t PALETTE[] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,

@@ -20,34 +20,14 @@ if [[ ! -f do0z.avi ]]; then
   echo "FAIL: do0z.avi is not in $(pwd): build the content target"; exit 1
 fi
 
-WORK=$(mktemp -d)
-XVFB_PID=""
-APP_PID=""
-cleanup() {
-  [[ -n "$APP_PID" ]] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null
-  [[ -n "$XVFB_PID" ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+source "$HERE/virtual_display.sh"
 
 # The reference: the first 10 seconds rendered at a fixed step of 1/10 s.
 if ! "$QVDEMO" --record "$WORK/reference.y4m" --fps 10 --frames 100 >"$WORK/record.log" 2>&1; then
   echo "FAIL: the reference recording failed"; cat "$WORK/record.log"; exit 1
 fi
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [[ -s "$WORK/display" ]] && break
-  sleep 0.1
-done
-if [[ ! -s "$WORK/display" ]]; then
-  echo "FAIL: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$WORK/display")"
-unset WAYLAND_DISPLAY
+start_virtual_display
 export SDL_VIDEODRIVER=x11
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$WORK/audio.raw"
