@@ -1,10 +1,19 @@
-// Frame-time statistics of the benchmark.
+// Frame-time statistics of the benchmark, and a short run of it from a chosen moment.
 #include "shell/benchmark.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/fatal.h"
+#include "shell/timeline.h"
 
 TEST(Benchmark, SummaryOfHandMadeFrameTimes) {
   std::vector<double> oneToHundred;
@@ -54,4 +63,26 @@ TEST(Benchmark, SummaryDoesNotDependOnFrameOrder) {
   EXPECT_EQ(first.worst, *std::max_element(ms.begin(), ms.end()));
   EXPECT_LE(first.median, first.p99);
   EXPECT_LE(first.p99, first.worst);
+}
+
+// From part 7's start only part 7's frames are timed, and --frames counts timed frames only.
+TEST(Benchmark, TimesOnlyTheFramesFromTheStartMoment) {
+  ASSERT_TRUE(std::filesystem::exists("do0z.avi")) << "do0z.avi is missing from the build folder";
+  testing::internal::CaptureStdout();
+  const int code = RunBenchmark({5, 4, partStartTimes[PART_COUNT - 1]});
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, EXIT_NORMAL) << out;
+  // The table's rows: a part number or "all", then the frame count.
+  std::vector<std::pair<std::string, int>> rows;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string label;
+    int frames = 0;
+    if (fields >> label >> frames && (label == "all" || std::isdigit(static_cast<unsigned char>(label[0])))) {
+      rows.emplace_back(label, frames);
+    }
+  }
+  const std::vector<std::pair<std::string, int>> expected = {{"7", 4}, {"all", 4}};
+  EXPECT_EQ(rows, expected) << out;
 }

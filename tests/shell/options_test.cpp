@@ -8,14 +8,37 @@
 // Each case names only the options it sets; every other field keeps its default.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+namespace {
+
+struct Case {
+  std::vector<const char*> args;  // after the program name
+  bool ok;
+  Options expected;
+  const char* errorPart;  // expected in the error when !ok
+};
+
+void CheckCases(std::initializer_list<Case> cases) {
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"qvdemo"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Options options;
+    std::string error;
+    std::string label = c.args.empty() ? "(none)" : "";
+    for (const char* a : c.args) label += std::string(a) + " ";
+    const bool ok = ParseOptions(int(argv.size()), argv.data(), options, error);
+    ASSERT_EQ(ok, c.ok) << label << ": " << error;
+    if (ok) {
+      EXPECT_EQ(options, c.expected) << label;
+    } else {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
+    }
+  }
+}
+
+}  // namespace
+
 TEST(Options, ParsesTheCommandLine) {
-  struct Case {
-    std::vector<const char*> args;  // after the program name
-    bool ok;
-    Options expected;
-    const char* errorPart;  // expected in the error when !ok
-  };
-  const Case cases[] = {
+  CheckCases({
       {{}, true, {}, nullptr},
       {{"--window"}, true, {.windowed = true}, nullptr},
       {{"--help"}, true, {.help = true}, nullptr},
@@ -28,24 +51,7 @@ TEST(Options, ParsesTheCommandLine) {
       {{"show.avi"}, false, {}, "unexpected argument 'show.avi'"},
       {{"--window", "--bogus"}, false, {}, "'--bogus'"},
       {{""}, false, {}, "unexpected argument ''"},
-  };
-  for (const Case& c : cases) {
-    std::vector<const char*> argv = {"qvdemo"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Options options;
-    std::string error;
-    bool ok = ParseOptions(int(argv.size()), argv.data(), options, error);
-    std::string label = argv.size() > 1 ? argv[1] : "(none)";
-    ASSERT_EQ(ok, c.ok) << label << ": " << error;
-    if (ok) {
-      EXPECT_EQ(options.windowed, c.expected.windowed) << label;
-      EXPECT_EQ(options.help, c.expected.help) << label;
-      EXPECT_EQ(options.version, c.expected.version) << label;
-      EXPECT_TRUE(error.empty());
-    } else {
-      EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
-    }
-  }
+  });
 }
 
 TEST(Options, UsageNamesEveryOption) {
@@ -63,13 +69,7 @@ TEST(Options, UsageNamesEveryOption) {
 }
 
 TEST(Options, ViewerOptions) {
-  struct Case {
-    std::vector<const char*> args;
-    bool ok;
-    Options expected;
-    const char* errorPart;
-  };
-  const Case cases[] = {
+  CheckCases({
       {{"--start", "50"}, true, {.startSeconds = 50.0f}, nullptr},
       {{"--start=12.5"}, true, {.startSeconds = 12.5f}, nullptr},
       {{"--start", "0"}, true, {}, nullptr},
@@ -93,32 +93,11 @@ TEST(Options, ViewerOptions) {
       {{"--part", "2.5"}, false, {}, "not '2.5'"},
       {{"--filter", "cubic"}, false, {}, "nearest or linear, not 'cubic'"},
       {{"--loop=yes"}, false, {}, "'--loop' takes no value"},
-  };
-  for (const Case& c : cases) {
-    std::vector<const char*> argv = {"qvdemo"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Options options;
-    std::string error;
-    std::string label;
-    for (const char* a : c.args) label += std::string(a) + " ";
-    const bool ok = ParseOptions(int(argv.size()), argv.data(), options, error);
-    ASSERT_EQ(ok, c.ok) << label << ": " << error;
-    if (ok) {
-      EXPECT_EQ(options, c.expected) << label;
-    } else {
-      EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
-    }
-  }
+  });
 }
 
 TEST(Options, RecordAndBenchTakeCheckedValues) {
-  struct Case {
-    std::vector<const char*> args;
-    bool ok;
-    Options expected;
-    const char* errorPart;
-  };
-  const Case cases[] = {
+  CheckCases({
       {{"--record", "show.mp4"}, true, {.record = "show.mp4"}, nullptr},
       {{"--record=a b.y4m", "--fps", "30", "--scale=3"}, true, {.record = "a b.y4m", .fps = 30, .scale = 3}, nullptr},
       {{"--bench", "--frames", "100"}, true, {.bench = true, .frames = 100}, nullptr},
@@ -133,19 +112,5 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
       {{"--frames", "-1"}, false, {}, "'--frames' needs a whole number"},
       {{"--fps", "99999999999999999999"}, false, {}, "'--fps' needs a whole number"},
       {{"--bench=1"}, false, {}, "'--bench' takes no value"},
-  };
-  for (const Case& c : cases) {
-    std::vector<const char*> argv = {"qvdemo"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Options options;
-    std::string error;
-    bool ok = ParseOptions(int(argv.size()), argv.data(), options, error);
-    std::string label = argv[1];
-    ASSERT_EQ(ok, c.ok) << label << ": " << error;
-    if (ok) {
-      EXPECT_EQ(options, c.expected) << label;
-    } else {
-      EXPECT_NE(error.find(c.errorPart), std::string::npos) << label << ": " << error;
-    }
-  }
+  });
 }
