@@ -10,7 +10,7 @@
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
-#include "render/sprites.h"
+#include "scene/sprites.h"
 #include "render/triangle_list.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/data_archive.h"
+#include "base/data_archive.h"
 
 namespace {
 

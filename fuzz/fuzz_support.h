@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "shell/fatal.h"
-#include "shell/mem_chunk.h"
+#include "base/fatal.h"
+#include "base/mem_chunk.h"
 
 namespace fuzz {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "scene/mem_reader.h"
+#include "base/mem_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

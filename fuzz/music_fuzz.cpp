@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "fuzz/fuzz_support.h"
-#include "shell/music.h"
+#include "platform/music.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // No sound card is needed: the dummy driver consumes the samples.

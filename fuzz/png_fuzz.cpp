@@ -1,6 +1,6 @@
 // Fuzz target: DecodePng on the input; a decoded image must be whole and within the side limit.
 #include "fuzz/fuzz_support.h"
-#include "scene/png_texture.h"
+#include "image/png_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunGuarded([&] {

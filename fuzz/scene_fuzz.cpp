@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/sample_files.h"
 #include "scene/xml_scene.h"
-#include "shell/data_archive.h"
+#include "base/data_archive.h"
 
 namespace {
 

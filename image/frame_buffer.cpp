@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 FrameBufferState frameBufferState;
 Image FrameBuffer;

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "mesh/normals.h"
-#include "shell/debug_output.h"
-#include "shell/fatal.h"
+#include "base/debug_output.h"
+#include "base/fatal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mesh/mesh.h"
-#include "shell/mem_chunk.h"
+#include "base/mem_chunk.h"
 
 constexpr int MAX_LWO_TAGS = 20;
 

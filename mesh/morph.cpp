@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "mesh/lwo2_loader.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 int LoadMorphTarget(Mesh& mesh, MemChunk chunk) {
   if (mesh.vertexCount + mesh.polygonCount == 0 || mesh.morphStage == 0) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "mesh/mesh.h"
-#include "shell/mem_chunk.h"
+#include "base/mem_chunk.h"
 
 // Takes the positions of the LWO2 file in `chunk` as the mesh's morph target and keeps a copy of
 // the current vertices as the base; frees the chunk's bytes. Returns 1 on success, 0 when the mesh

@@ -5,7 +5,7 @@
 #include "image/blit.h"
 #include "mesh/morph.h"
 #include "parts/part_common.h"
-#include "render/draw_scene.h"
+#include "scene/draw_scene.h"
 #include "render/render_state.h"
 
 Part2State part2;

@@ -5,7 +5,7 @@
 #include "image/blit.h"
 #include "image/frame_effects.h"
 #include "parts/part_common.h"
-#include "render/draw_scene.h"
+#include "scene/draw_scene.h"
 #include "render/render_state.h"
 
 Part4State part4;

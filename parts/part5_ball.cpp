@@ -6,7 +6,7 @@
 #include "image/frame_effects.h"
 #include "mesh/morph.h"
 #include "parts/part_common.h"
-#include "render/draw_scene.h"
+#include "scene/draw_scene.h"
 
 Part5State part5;
 

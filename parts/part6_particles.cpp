@@ -8,7 +8,7 @@
 #include "image/frame_effects.h"
 #include "mesh/morph.h"
 #include "parts/part_common.h"
-#include "render/draw_scene.h"
+#include "scene/draw_scene.h"
 #include "render/render_state.h"
 
 Part6State part6;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "image/image.h"
-#include "render/sprites.h"
+#include "scene/sprites.h"
 #include "scene/scene.h"
 
 constexpr int PART6_SPRITES = 500;        // moved every frame

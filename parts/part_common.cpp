@@ -6,11 +6,11 @@
 #include <string>
 
 #include "render/render_state.h"
-#include "scene/png_texture.h"
+#include "image/png_decode.h"
 #include "scene/xml_scene.h"
-#include "shell/data_archive.h"
-#include "shell/fatal.h"
-#include "shell/frame_timer.h"
+#include "base/data_archive.h"
+#include "base/fatal.h"
+#include "base/frame_timer.h"
 
 PartRandomState partRandom;
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <memory>
 
-#include "scene/mem_reader.h"
+#include "base/mem_reader.h"
 #include "scene/scene.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 
 namespace {
 

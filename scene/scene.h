@@ -7,7 +7,7 @@
 
 #include "mesh/mesh.h"
 #include "scene/motion.h"
-#include "shell/mem_chunk.h"
+#include "base/mem_chunk.h"
 
 constexpr int MAX_SCENE_TEXTURES = 256;
 

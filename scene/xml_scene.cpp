@@ -15,9 +15,9 @@
 #include "mesh/lwo2_loader.h"
 #include "mesh/morph.h"
 #include "mesh/sphere.h"
-#include "scene/mem_reader.h"
-#include "shell/data_archive.h"
-#include "shell/fatal.h"
+#include "base/mem_reader.h"
+#include "base/data_archive.h"
+#include "base/fatal.h"
 
 XmlLoaderState xmlLoader;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scene/scene.h"
-#include "shell/mem_chunk.h"
+#include "base/mem_chunk.h"
 
 // Longest line of a scene file, CR LF included.
 constexpr int XML_LINE_SIZE = 1024;

@@ -11,10 +11,10 @@
 
 #include "image/image.h"
 #include "mesh/mesh.h"
-#include "scene/png_texture.h"
+#include "image/png_decode.h"
 #include "scene/scene.h"
 #include "scene/xml_scene.h"
-#include "shell/data_archive.h"
+#include "base/data_archive.h"
 #include "tests/content/content_archive.h"
 
 namespace ct = content_test;

@@ -16,9 +16,9 @@
 
 #include "image/image.h"
 #include "image/png_writer.h"
-#include "shell/recorder.h"
-#include "shell/show.h"
-#include "shell/timeline.h"
+#include "app/recorder.h"
+#include "app/show.h"
+#include "app/timeline.h"
 
 namespace {
 

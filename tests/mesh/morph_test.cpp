@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "mesh/lwo2_loader.h"
-#include "shell/fatal.h"
+#include "base/fatal.h"
 #include "tests/support/lwo2_writer.h"
 
 namespace {

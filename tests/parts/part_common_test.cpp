@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "shell/fatal.h"
-#include "shell/show.h"
+#include "base/fatal.h"
+#include "app/show.h"
 
 namespace {
 

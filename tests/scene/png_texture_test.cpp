@@ -1,6 +1,6 @@
 // Tests of PNG decoding (every colour type and depth, interlacing, damaged files, size limit) and of
 // PNG textures registered with the renderer.
-#include "scene/png_texture.h"
+#include "image/png_decode.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "scene/xml_scene.h"
-#include "shell/data_archive.h"
-#include "shell/fatal.h"
+#include "base/data_archive.h"
+#include "base/fatal.h"
 #include "tests/support/scene_files.h"
 
 namespace {

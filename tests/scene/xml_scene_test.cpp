@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/data_archive.h"
-#include "shell/fatal.h"
+#include "base/data_archive.h"
+#include "base/fatal.h"
 #include "tests/support/scene_files.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "image/image.h"
 #include "parts/part_common.h"
 #include "parts/parts.h"
-#include "shell/part_dispatch.h"
-#include "shell/show.h"
-#include "shell/timeline.h"
+#include "app/part_dispatch.h"
+#include "app/show.h"
+#include "app/timeline.h"
 
 namespace {
 

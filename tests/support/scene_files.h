@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/mem_chunk.h"
+#include "base/mem_chunk.h"
 
 namespace testsupport {
 

@@ -1,0 +1,88 @@
+// The whole-show benchmark: times every frame of the fixed-step run and reports them per part.
+#include "app/benchmark.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+
+#include "image/blit.h"
+#include "render/triangle_spans.h"
+#include "base/fatal.h"
+#include "app/part_dispatch.h"
+#include "capture/progress.h"
+#include "app/recorder.h"
+#include "app/timeline.h"
+
+FrameTimeSummary SummariseFrameTimes(std::vector<double> milliseconds) {
+  FrameTimeSummary summary;
+  size_t n = milliseconds.size();
+  if (n == 0) return summary;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  double total = std::accumulate(milliseconds.begin(), milliseconds.end(), 0.0);
+  summary.frames = int(n);
+  summary.fps = total > 0.0 ? double(n) * 1000.0 / total : 0.0;
+  summary.median = n % 2 == 1 ? milliseconds[n / 2] : (milliseconds[n / 2 - 1] + milliseconds[n / 2]) / 2.0;
+  size_t rank = size_t(std::ceil(0.99 * double(n)));
+  summary.p99 = milliseconds[std::max<size_t>(rank, 1) - 1];
+  summary.worst = milliseconds.back();
+  return summary;
+}
+
+std::string SimdPathName() {
+  std::string blends;
+  switch (ActiveBlendKernels().level) {
+    case BLEND_KERNELS_AVX2: blends = "avx2"; break;
+    case BLEND_KERNELS_SSE2: blends = "sse2"; break;
+    default: blends = "scalar"; break;
+  }
+  const char* spans = Avx2SpansAvailable() ? "avx2" : "sse2";
+  return "blends " + blends + ", spans " + spans;
+}
+
+namespace {
+
+void PrintRow(const char* label, const FrameTimeSummary& s) {
+  std::printf("%-6s %7d %9.0f %9.3f %9.3f %9.3f\n", label, s.frames, s.fps, s.median, s.p99, s.worst);
+}
+
+}  // namespace
+
+int RunBenchmark(const BenchRequest& request) {
+  std::vector<double> perPart[PART_COUNT + 1];
+  std::vector<double> all;
+  all.reserve(size_t(ShowFrameCount(request.fps)));
+  double frameStart = 0.0;
+  int frames = 0;
+
+  ShowConfig config = HeadlessShowConfig(request.fps);
+  config.startSeconds = request.startSeconds;
+  // A frame's time runs from the check before it (clock, cues, clear, the part's drawing) to the
+  // moment it would be presented.
+  config.stopRequested = [&] {
+    frameStart = SteadySeconds();
+    return false;
+  };
+  config.onFrame = [&](int, float, const uint32_t*) {
+    double ms = (SteadySeconds() - frameStart) * 1000.0;
+    perPart[std::clamp(timeline.currentPart, 0, PART_COUNT)].push_back(ms);
+    all.push_back(ms);
+    ++frames;
+    return request.maxFrames <= 0 || frames < request.maxFrames;
+  };
+  int code = RunShow(config);
+  if (code != EXIT_NORMAL) return code;
+
+  std::printf("qvdemo %s benchmark: %s build, %s, fixed step 1/%d s, %d frames\n", QV_VERSION, QV_BUILD_TYPE,
+              SimdPathName().c_str(), request.fps, frames);
+  std::printf("%-6s %7s %9s %9s %9s %9s\n", "part", "frames", "fps", "median", "p99", "worst");
+  for (int part = 1; part <= PART_COUNT; ++part) {
+    if (perPart[part].empty()) continue;
+    char label[16];
+    std::snprintf(label, sizeof label, "%d", part);
+    PrintRow(label, SummariseFrameTimes(perPart[part]));
+  }
+  PrintRow("all", SummariseFrameTimes(all));
+  std::printf("(frame times in milliseconds)\n");
+  return EXIT_NORMAL;
+}

@@ -1,0 +1,163 @@
+// The command-line parser: a table of options, each with its help line and what it sets.
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/timeline.h"
+
+namespace {
+
+// A whole number in [low, high] into out; otherwise an error naming the option.
+bool ParseInt(const char* option, const char* value, int low, int high, int& out, std::string& error) {
+  char* end = nullptr;
+  long n = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || n < low || n > high) {
+    error = std::string("option '") + option + "' needs a whole number from " + std::to_string(low) + " to " +
+            std::to_string(high) + ", not '" + value + "'";
+    return false;
+  }
+  out = int(n);
+  return true;
+}
+
+// An option that takes a value writes it through apply; a flag ignores the value.
+struct OptionDef {
+  const char* name;
+  const char* valueName;  // null for a flag
+  const char* help;
+  bool (*apply)(Options& options, const char* value, std::string& error);
+  bool optionalValue = false;  // the value may be left out (then apply gets null)
+};
+
+bool ParseStart(Options& o, const char* value, std::string& error) {
+  char* end = nullptr;
+  double seconds = std::strtod(value, &end);
+  if (end == value || *end != '\0' || !std::isfinite(seconds) || seconds < 0.0 || seconds > SHOW_LENGTH) {
+    error = std::string("--start needs a number of seconds from 0 to 120, not '") + value + "'";
+    return false;
+  }
+  o.startSeconds = float(seconds);
+  return true;
+}
+
+bool ParsePart(Options& o, const char* value, std::string& error) {
+  char* end = nullptr;
+  long part = std::strtol(value, &end, 10);
+  if (end == value || *end != '\0' || part < 1 || part > PART_COUNT) {
+    error = std::string("--part needs a part number from 1 to 7, not '") + value + "'";
+    return false;
+  }
+  o.startSeconds = partStartTimes[part - 1];
+  return true;
+}
+
+bool ParseFilter(Options& o, const char* value, std::string& error) {
+  if (std::strcmp(value, "nearest") == 0 || std::strcmp(value, "linear") == 0) {
+    o.linearFilter = value[0] == 'l';
+    return true;
+  }
+  error = std::string("--filter is nearest or linear, not '") + value + "'";
+  return false;
+}
+
+const OptionDef OPTION_TABLE[] = {
+    {"--window", nullptr, "play in a resizable 1024x768 window instead of full screen",
+     [](Options& o, const char*, std::string&) { return o.windowed = true; }},
+    {"--start", "SECONDS", "begin at this second of the show (0 to 120)", ParseStart},
+    {"--part", "N", "begin where part N (1 to 7) begins", ParsePart},
+    {"--loop", nullptr, "play again from the beginning after the end",
+     [](Options& o, const char*, std::string&) { return o.loop = true; }},
+    {"--mute", nullptr, "play without sound",
+     [](Options& o, const char*, std::string&) { return o.mute = true; }},
+    {"--integer-scale", nullptr, "scale the picture by whole multiples only",
+     [](Options& o, const char*, std::string&) { return o.integerScale = true; }},
+    {"--filter", "nearest|linear", "how the picture is scaled (nearest by default)", ParseFilter},
+    {"--novsync", nullptr, "do not wait for the display's refresh",
+     [](Options& o, const char*, std::string&) { return !(o.vsync = false); }},
+    {"--show-fps", nullptr, "show the frames per second in the window title",
+     [](Options& o, const char*, std::string&) { return o.showFps = true; }},
+    {"--record", "FILE", "render the show without a window into FILE: .mp4 and other video files "
+     "(with the music, needs ffmpeg), .y4m, or a folder of PNG frames",
+     [](Options& o, const char* v, std::string& e) {
+       o.record = v;
+       if (o.record.empty()) e = "option '--record' needs a file name";
+       return !o.record.empty();
+     }},
+    {"--bench", nullptr, "render the show as fast as possible and print frame times per part",
+     [](Options& o, const char*, std::string&) { return o.bench = true; }},
+    {"--fps", "N", "frames per second of --record and --bench (default 60)",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--fps", v, 1, 1000, o.fps, e); }},
+    {"--scale", "N", "enlarge recorded frames N times, pixels kept sharp (default 2 for video files)",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--scale", v, 1, 8, o.scale, e); }},
+    {"--frames", "N", "record or benchmark only the first N frames",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--frames", v, 1, 1000000, o.frames, e); }},
+    {"--help", nullptr, "show this help and exit",
+     [](Options& o, const char*, std::string&) { return o.help = true; }},
+    {"--version", nullptr, "show the version and exit",
+     [](Options& o, const char*, std::string&) { return o.version = true; }},
+    {"--check", "[ARCHIVE]", "load every file of the show from ARCHIVE (default do0z.avi) and report problems",
+     [](Options& o, const char* value, std::string&) {
+       if (value != nullptr) o.checkArchive = value;
+       return o.check = true;
+     },
+     true},
+};
+
+const OptionDef* FindOption(const char* name, size_t length) {
+  for (const OptionDef& option : OPTION_TABLE) {
+    if (std::strlen(option.name) == length && std::strncmp(option.name, name, length) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    // "--name=value" and "--name value" both give a value to an option that takes one.
+    const char* equals = std::strchr(arg, '=');
+    size_t nameLength = equals != nullptr ? size_t(equals - arg) : std::strlen(arg);
+    const OptionDef* option = arg[0] == '-' ? FindOption(arg, nameLength) : nullptr;
+    if (option == nullptr) {
+      error = arg[0] == '-' ? std::string("unknown option '") + arg + "'"
+                            : std::string("unexpected argument '") + arg + "'";
+      return false;
+    }
+    const char* value = nullptr;
+    if (option->valueName == nullptr) {
+      if (equals != nullptr) {
+        error = std::string("option '") + option->name + "' takes no value";
+        return false;
+      }
+    } else if (equals != nullptr) {
+      value = equals + 1;
+    } else if (option->optionalValue) {
+      if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
+    } else if (i + 1 < argc) {
+      value = argv[++i];
+    } else {
+      error = std::string("option '") + option->name + "' needs a value " + option->valueName;
+      return false;
+    }
+    if (!option->apply(options, value, error)) return false;
+  }
+  return true;
+}
+
+std::string UsageText() {
+  std::string text = "usage: qvdemo [options]\n"
+                     "Plays the show full screen; Escape ends it.\n"
+                     "keys: F11 or Alt+Enter full screen / window, F12 screenshot, Space pause,\n"
+                     "      Escape or Q end\n"
+                     "options:\n";
+  for (const OptionDef& option : OPTION_TABLE) {
+    std::string left = std::string("  ") + option.name;
+    if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
+    if (left.size() < 22) left.resize(22, ' ');
+    text += left + "  " + option.help + "\n";
+  }
+  return text;
+}

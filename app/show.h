@@ -1,0 +1,39 @@
+// The show from start to end: start-up in order, the frame loop, shutdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/presenter.h"
+
+// Where the frame step comes from: the real frame timer, or a fixed 1 / fps per frame so that a
+// run is the same every time (capture, benchmark, tests).
+enum class ShowClockSource { REAL_TIME, FIXED_STEP };
+
+struct ShowConfig {
+  bool present = true;  // open the presenter, show the frames and end on Escape
+  PresenterOptions presenterOptions;
+  ShowClockSource clock = ShowClockSource::REAL_TIME;
+  double fps = 60.0;  // frames per second of the fixed step
+  bool audio = true;  // false: the music is loaded but no audio device is opened
+  // Where the show begins (--start, --part): every frame before this moment is run at the fixed
+  // step of 1 / fps, whatever the clock source, without being shown, so that every timer, flag
+  // and cue is as if it had played; then the music is moved to the same moment and the show goes
+  // on live, the real frame timer starting only then. 0 plays from the beginning.
+  float startSeconds = 0.0f;
+  // After the end, play again from the beginning with everything set up afresh (--loop); only
+  // Escape, Q, a close request or onFrame end it.
+  bool loop = false;
+  bool showFps = false;  // frames per second in the window title
+  // Called for every frame that is shown (after the part drew it, before presenting), with the
+  // frame's index from 0, the show clock and the WIDTH x SCREEN_HEIGHT screen buffer. Returning
+  // false ends the show as Escape does. The index counts the unshown frames of a late start too;
+  // each round of a looping show counts from 0 again.
+  std::function<bool(int frame, float showClock, const uint32_t* screen)> onFrame;
+  // Asked before every frame, besides Escape; true ends the show before the frame runs.
+  std::function<bool()> stopRequested;
+};
+
+// Runs the whole show and returns the program's exit code: EXIT_NORMAL after the end or Escape,
+// EXIT_NO_DISPLAY when the presenter cannot open.
+int RunShow(const ShowConfig& config);

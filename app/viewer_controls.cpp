@@ -1,0 +1,98 @@
+// The viewer's keys: full screen, screenshot, pause and quit, and the frame-rate title.
+#include "app/viewer_controls.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "base/frame_timer.h"
+#include "platform/music.h"
+#include "platform/presenter.h"
+#include "capture/screenshot.h"
+
+ViewerState viewer;
+
+namespace {
+
+// How long one turn of the paused loop waits: the picture is shown again about 60 times a second.
+constexpr auto HOLD_WAIT = std::chrono::milliseconds(15);
+
+void ShowFramesPerSecond() {
+  const int64_t now = ReadCounter();
+  if (viewer.fpsFrames == 0) {
+    viewer.fpsStartCount = now;
+  }
+  ++viewer.fpsFrames;
+  const double seconds = double(now - viewer.fpsStartCount) / double(CounterFrequency());
+  if (seconds < 1.0) return;
+  // The frames between the first and the last counted one span `seconds`.
+  const double fps = double(viewer.fpsFrames - 1) / seconds;
+  char title[64];
+  std::snprintf(title, sizeof title, "qvdemo - %.1f fps", fps);
+  PresenterSetTitle(title);
+  viewer.fpsFrames = 1;
+  viewer.fpsStartCount = now;
+}
+
+void TakeRequestedScreenshot(const uint32_t* screen) {
+  if (!viewer.screenshotRequested || screen == nullptr) return;
+  viewer.screenshotRequested = false;
+  SaveScreenshot(screen);
+}
+
+}  // namespace
+
+void ViewerReset() { viewer = ViewerState{}; }
+
+ViewerAction ViewerKeyAction(Key key, uint16_t modifiers) {
+  switch (key) {
+    case Key::Q: return VIEWER_QUIT;
+    case Key::F11: return VIEWER_TOGGLE_FULLSCREEN;
+    case Key::RETURN: return (modifiers & KEY_MOD_ALT) != 0 ? VIEWER_TOGGLE_FULLSCREEN : VIEWER_NONE;
+    case Key::F12: return VIEWER_SCREENSHOT;
+    case Key::SPACE: return VIEWER_TOGGLE_PAUSE;
+    default: return VIEWER_NONE;
+  }
+}
+
+void ViewerHandleKey(Key key, uint16_t modifiers) {
+  switch (ViewerKeyAction(key, modifiers)) {
+    case VIEWER_QUIT: viewer.quitRequested = true; break;
+    case VIEWER_TOGGLE_FULLSCREEN: PresenterToggleFullscreen(); break;
+    case VIEWER_SCREENSHOT: viewer.screenshotRequested = true; break;
+    case VIEWER_TOGGLE_PAUSE: ViewerSetPaused(!viewer.paused); break;
+    case VIEWER_NONE: break;
+  }
+}
+
+void ViewerSetPaused(bool paused) {
+  viewer.paused = paused;
+  if (paused) {
+    MusicPause();
+  } else {
+    MusicResume();
+  }
+}
+
+void ViewerFrameShown(const uint32_t* screen) {
+  TakeRequestedScreenshot(screen);
+  if (viewer.showFps) ShowFramesPerSecond();
+}
+
+void ViewerHold(const uint32_t* screen, bool present) {
+  if (!viewer.holding) {
+    viewer.holding = true;
+    viewer.holdStartCount = ReadCounter();
+  }
+  TakeRequestedScreenshot(screen);
+  // The frame rate starts afresh after the pause.
+  viewer.fpsFrames = 0;
+  if (present) PresenterPresent(screen);
+  std::this_thread::sleep_for(HOLD_WAIT);
+}
+
+void ViewerEndHold() {
+  if (!viewer.holding) return;
+  viewer.holding = false;
+  frameTimer.startCount += ReadCounter() - viewer.holdStartCount;
+}

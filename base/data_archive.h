@@ -1,0 +1,27 @@
+// The data archive: turns a file name into a MemChunk holding the whole file, from disk or the zip.
+#pragma once
+
+#include <cstdint>
+
+#include "base/mem_chunk.h"
+
+// Files larger than this are refused, on disk and in the archive, so that a damaged or hostile
+// size field cannot make the program allocate without bound.
+constexpr int64_t DATA_FILE_MAX_SIZE = int64_t{256} << 20;
+
+// Lookup order of Read: the working directory, then "data/<name>", then the open zip archive
+// (member names compared without regard to letter case).
+struct DataArchive {
+  void* handle = nullptr;  // the open zip archive (minizip unzFile), or null
+  int isOpen = 0;          // 1 once an Open has succeeded; a later failed Open leaves it at 1
+
+  // Opens the zip archive by name in place of the current one; 1 on success, 0 (silently) if not.
+  int Open(const char* name);
+  // The whole file; size 0 (and no data) when it is found nowhere or is damaged.
+  MemChunk Read(const char* name);
+};
+
+extern DataArchive dataArchive;
+
+// Closes the archive and puts the module back to its initial state.
+void DataArchiveReset();

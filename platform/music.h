@@ -1,0 +1,27 @@
+// Music playback: the show's track played once from its bytes in memory, started paused. Every
+// platform implements these calls.
+#pragma once
+
+#include "base/mem_chunk.h"
+
+// Keeps the chunk for the whole run and starts it paused, so that not one sample is heard before
+// MusicPlay. Returns 0 for an empty chunk (nothing else happens), else 1, also when playback could
+// not start: then "Error in music!" and the library's reason are printed and the show runs silent.
+// Any format the mixer decodes (WAV, OGG, MP3, FLAC) is recognised by its contents, not its name.
+int MusicStart(MemChunk chunk);
+// Unpauses the track; no effect when nothing was started. While the viewer holds the music
+// (MusicPause) it only marks the track as playing, and MusicResume lets it sound.
+void MusicPlay();
+// The viewer's pause: holds the track where it is, and lets it go on from there. Safe in every
+// state; a hold taken before MusicPlay keeps the track silent until MusicResume.
+void MusicPause();
+void MusicResume();
+// Stops the track, closes the audio device and frees the kept bytes; safe in every state.
+void MusicStop();
+// Moves the playback position to the given second of the track; 0 on success, -1 if not possible.
+int MusicSeek(double seconds);
+// With audio disabled MusicStart keeps the chunk and returns as usual but never opens the device.
+void MusicSetAudioEnabled(bool enabled);
+
+// Stops any playback and puts the module back to its initial state (audio enabled).
+void MusicReset();

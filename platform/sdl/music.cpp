@@ -1,0 +1,158 @@
+// Music playback on SDL2_mixer: the show's track played once from its bytes in memory, started paused.
+#include "platform/music.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct MusicState {
+  MemChunk chunk;               // the track's bytes, read by the mixer until MusicStop
+  Mix_Music* stream = nullptr;  // the decoder over chunk.data
+  int channel = 0;              // 1 while started, -1 after a failed start, 0 before any start
+  bool audioOpen = false;       // the audio subsystem and the mixer's device are open
+  bool audioEnabled = true;
+  bool playing = false;         // MusicPlay was called
+  bool held = false;            // the viewer paused the show
+};
+MusicState music;
+
+constexpr int MIX_RATE = 44100;
+constexpr int MIX_BUFFER_FRAMES = 1024;
+
+// Stands in for the mixer's own music playback while the track is being started: the device is
+// already running, and this keeps it silent until the track is safely paused.
+void SDLCALL HoldMusic(void*, Uint8*, int) {}
+
+bool OpenAudio() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    std::fprintf(stderr, "No audio (%s): the show runs silent\n", SDL_GetError());
+    return false;
+  }
+  if (Mix_OpenAudio(MIX_RATE, MIX_DEFAULT_FORMAT, 2, MIX_BUFFER_FRAMES) != 0) {
+    std::fprintf(stderr, "No audio device (%s): the show runs silent\n", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  music.audioOpen = true;
+  return true;
+}
+
+void CloseAudio() {
+  if (!music.audioOpen) return;
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  music.audioOpen = false;
+}
+
+uint32_t Le(const uint8_t* p, int bytes) {
+  uint32_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) value = value << 8 | p[i];
+  return value;
+}
+
+// The mixer's WAV reader keeps a file's channel count in 8 bits and SDL's converter divides by
+// it: a WAV file declaring 0 or 256 channels would end the program with a division by zero.
+// Such a file is refused before it reaches the mixer.
+bool WavChannelCountUnusable(const uint8_t* data, int32_t size) {
+  if (size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  for (int64_t pos = 12; pos + 8 <= size;) {
+    const uint32_t length = Le(data + pos + 4, 4);
+    if (std::memcmp(data + pos, "fmt ", 4) == 0) {
+      if (pos + 12 > size) return false;
+      const uint32_t channels = Le(data + pos + 10, 2);
+      return channels == 0 || channels > 255;
+    }
+    pos += 8 + int64_t(length) + (length & 1);
+  }
+  return false;
+}
+
+void FailStart() {
+  std::printf("Error in music!\n");
+  std::printf("%s\n", Mix_GetError());
+  std::fflush(stdout);
+  if (music.stream != nullptr) Mix_FreeMusic(music.stream);
+  music.stream = nullptr;
+  CloseAudio();
+  music.channel = -1;
+}
+
+}  // namespace
+
+int MusicStart(MemChunk chunk) {
+  if (chunk.size == 0 || chunk.data == nullptr) return 0;
+  MusicStop();
+  music.chunk = std::move(chunk);
+  music.playing = false;
+  if (!music.audioEnabled || !OpenAudio()) return 1;
+
+  if (WavChannelCountUnusable(music.chunk.data.get(), music.chunk.size)) {
+    Mix_SetError("WAV file with an unusable channel count");
+    FailStart();
+    return 1;
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(music.chunk.data.get(), music.chunk.size);
+  music.stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+  if (music.stream == nullptr) {
+    FailStart();
+    return 1;
+  }
+  Mix_HookMusic(HoldMusic, nullptr);
+  // A loop count of 1 plays the track once.
+  if (Mix_PlayMusic(music.stream, 1) != 0) {
+    Mix_HookMusic(nullptr, nullptr);
+    FailStart();
+    return 1;
+  }
+  Mix_PauseMusic();
+  Mix_HookMusic(nullptr, nullptr);
+  music.channel = 1;
+  return 1;
+}
+
+void MusicPlay() {
+  music.playing = true;
+  if (music.channel == 1 && !music.held) Mix_ResumeMusic();
+}
+
+void MusicPause() {
+  music.held = true;
+  if (music.channel == 1) Mix_PauseMusic();
+}
+
+void MusicResume() {
+  music.held = false;
+  if (music.channel == 1 && music.playing) Mix_ResumeMusic();
+}
+
+void MusicStop() {
+  if (music.stream != nullptr) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(music.stream);
+    music.stream = nullptr;
+  }
+  CloseAudio();
+  music.chunk = MemChunk{};
+  // A later start (the next round of a looping show) begins from a clean slate.
+  music.channel = 0;
+  music.playing = false;
+}
+
+int MusicSeek(double seconds) {
+  if (music.channel != 1) return -1;
+  return Mix_SetMusicPosition(seconds) == 0 ? 0 : -1;
+}
+
+void MusicSetAudioEnabled(bool enabled) { music.audioEnabled = enabled; }
+
+void MusicReset() {
+  MusicStop();
+  music = MusicState{};
+}

@@ -1,0 +1,422 @@
+// Tests of the data archive: lookup order, case-insensitive members, copies, and damaged archives.
+#include "base/data_archive.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Member {
+  std::string name;
+  std::string bytes;
+  bool deflate = true;
+};
+
+// Writes a zip archive with minizip's writer.
+void WriteZip(const std::string& path, const std::vector<Member>& members) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const Member& m : members) {
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                  m.deflate ? Z_DEFLATED : 0, m.deflate ? 6 : 0),
+              ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, m.bytes.data(), static_cast<unsigned>(m.bytes.size())),
+              ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::vector<uint8_t> Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Spit(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  Spit(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+std::string Text(const MemChunk& chunk) {
+  return chunk.data ? std::string(reinterpret_cast<const char*>(chunk.data.get()),
+                                  static_cast<size_t>(chunk.size))
+                    : std::string();
+}
+
+// Bytes with little redundancy, so that deflate keeps them about as long.
+std::string Noise(size_t n, uint32_t seed) {
+  std::string s(n, '\0');
+  for (char& c : s) {
+    seed = seed * 1664525u + 1013904223u;
+    c = static_cast<char>(seed >> 24);
+  }
+  return s;
+}
+
+// Every test runs in a fresh temporary working directory with the archive module reset.
+class DataArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "qv_archive_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    directory = pattern;
+    fs::current_path(directory);
+    DataArchiveReset();
+  }
+  void TearDown() override {
+    DataArchiveReset();
+    fs::current_path(previous);
+    fs::remove_all(directory);
+  }
+
+  // Reads a name and returns the chunk together with what was written on standard output.
+  MemChunk ReadCapturing(const char* name, std::string* out) {
+    testing::internal::CaptureStdout();
+    MemChunk chunk = dataArchive.Read(name);
+    *out = testing::internal::GetCapturedStdout();
+    return chunk;
+  }
+
+  fs::path previous;
+  fs::path directory;
+};
+
+TEST_F(DataArchiveTest, LookupOrderIsWorkingDirectoryThenDataThenArchive) {
+  WriteZip("do0z.avi", {{"a.txt", "zip-a"}, {"b.txt", "zip-b"}, {"c.txt", "zip-c"}});
+  fs::create_directory("data");
+  WriteFile("a.txt", "disk-a");
+  WriteFile("data/a.txt", "data-a");
+  WriteFile("data/b.txt", "data-b");
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  EXPECT_EQ(dataArchive.isOpen, 1);
+
+  struct Case {
+    const char* name;
+    const char* expected;
+  } cases[] = {{"a.txt", "disk-a"}, {"b.txt", "data-b"}, {"c.txt", "zip-c"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string out;
+    MemChunk chunk = ReadCapturing(c.name, &out);
+    EXPECT_EQ(Text(chunk), c.expected);
+    EXPECT_EQ(chunk.size, static_cast<int32_t>(std::strlen(c.expected)));
+    EXPECT_EQ(chunk.name, c.name);
+    EXPECT_EQ(chunk.pos, 0);
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST_F(DataArchiveTest, MemberNamesMatchWithoutRegardToCase) {
+  std::string big = Noise(70000, 7);
+  WriteZip("do0z.avi", {{"Scene.XML", "<scene/>"}, {"BK7.png", big}});
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  EXPECT_EQ(Text(dataArchive.Read("scene.xml")), "<scene/>");
+  EXPECT_EQ(Text(dataArchive.Read("SCENE.xml")), "<scene/>");
+  EXPECT_EQ(Text(dataArchive.Read("bk7.PNG")), big);
+}
+
+TEST_F(DataArchiveTest, EmptyFilesGiveAnAllocatedEmptyChunk) {
+  WriteZip("do0z.avi", {{"empty.bin", ""}, {"stored.bin", "", false}});
+  WriteFile("disk.bin", "");
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  for (const char* name : {"empty.bin", "stored.bin", "disk.bin"}) {
+    SCOPED_TRACE(name);
+    std::string out;
+    MemChunk chunk = ReadCapturing(name, &out);
+    EXPECT_EQ(chunk.size, 0);
+    EXPECT_NE(chunk.data, nullptr);
+    EXPECT_EQ(out, "");
+  }
+}
+
+TEST_F(DataArchiveTest, TwoReadsGiveIndependentCopies) {
+  WriteZip("do0z.avi", {{"m.bin", "abcdef"}});
+  WriteFile("d.bin", "uvwxyz");
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  for (const char* name : {"m.bin", "d.bin"}) {
+    SCOPED_TRACE(name);
+    MemChunk first = dataArchive.Read(name);
+    MemChunk second = dataArchive.Read(name);
+    ASSERT_EQ(first.size, 6);
+    ASSERT_EQ(second.size, 6);
+    EXPECT_NE(first.data.get(), second.data.get());
+    const std::string original = Text(second);
+    first.data[0] = '!';
+    EXPECT_EQ(Text(second), original);
+  }
+}
+
+TEST_F(DataArchiveTest, MissingFileIsReportedOnlyWhenAnArchiveIsOpen) {
+  std::string out;
+  MemChunk chunk = ReadCapturing("nowhere.png", &out);
+  EXPECT_EQ(chunk.size, 0);
+  EXPECT_EQ(chunk.data, nullptr);
+  EXPECT_EQ(chunk.name, "nowhere.png");
+  EXPECT_EQ(out, "");
+
+  WriteZip("do0z.avi", {{"x.bin", "x"}});
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  chunk = ReadCapturing("nowhere.png", &out);
+  EXPECT_EQ(chunk.size, 0);
+  EXPECT_EQ(chunk.data, nullptr);
+  EXPECT_EQ(out, "\nFile nowhere.png not found!\n");
+}
+
+TEST_F(DataArchiveTest, WithoutArchiveFilesComeFromDisk) {
+  EXPECT_EQ(dataArchive.Open("do0z.avi"), 0);
+  EXPECT_EQ(dataArchive.isOpen, 0);
+  fs::create_directory("data");
+  WriteFile("data/part1.xml", "<part/>");
+  EXPECT_EQ(Text(dataArchive.Read("part1.xml")), "<part/>");
+}
+
+TEST_F(DataArchiveTest, FailedOpenKeepsIsOpenAndEveryDisklessFileIsNotFound) {
+  WriteZip("first.zip", {{"a.txt", "A"}});
+  ASSERT_EQ(dataArchive.Open("first.zip"), 1);
+  EXPECT_EQ(dataArchive.Open("missing.zip"), 0);
+  EXPECT_EQ(dataArchive.isOpen, 1);
+  std::string out;
+  MemChunk chunk = ReadCapturing("a.txt", &out);
+  EXPECT_EQ(chunk.size, 0);
+  EXPECT_EQ(out, "\nFile a.txt not found!\n");
+}
+
+TEST_F(DataArchiveTest, OpenReplacesTheArchive) {
+  WriteZip("first.zip", {{"a.txt", "first"}});
+  WriteZip("second.zip", {{"a.txt", "second"}});
+  ASSERT_EQ(dataArchive.Open("first.zip"), 1);
+  ASSERT_EQ(dataArchive.Open("second.zip"), 1);
+  EXPECT_EQ(Text(dataArchive.Read("a.txt")), "second");
+}
+
+TEST_F(DataArchiveTest, LongNamesAreKeptWhole) {
+  const std::string name = "a_file_name_well_beyond_thirty_one_characters.lwo";
+  WriteZip("do0z.avi", {{name, "long"}});
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  MemChunk chunk = dataArchive.Read(name.c_str());
+  EXPECT_EQ(chunk.name, name);
+  EXPECT_EQ(Text(chunk), "long");
+}
+
+TEST_F(DataArchiveTest, NamesThatLeaveTheWorkingDirectoryAreNotReadFromDisk) {
+  fs::create_directory("inner");
+  fs::create_directory("data");
+  WriteFile("secret.txt", "secret");
+  const std::string absolute = (directory / "secret.txt").string();
+  fs::current_path("inner");
+  for (const std::string& name : {std::string("../secret.txt"), std::string("data/../../secret.txt"),
+                                  std::string(".."), absolute}) {
+    SCOPED_TRACE(name);
+    MemChunk chunk = dataArchive.Read(name.c_str());
+    EXPECT_EQ(chunk.size, 0);
+    EXPECT_EQ(chunk.data, nullptr);
+  }
+  // Directories are not files.
+  fs::current_path(directory);
+  EXPECT_EQ(dataArchive.Read("data").data, nullptr);
+}
+
+TEST_F(DataArchiveTest, OversizedDiskFileIsRefusedWithoutReadingIt) {
+  // A sparse file: its length is over the limit, its blocks are never written.
+  WriteFile("huge.wav", "");
+  fs::resize_file("huge.wav", static_cast<uintmax_t>(DATA_FILE_MAX_SIZE) + 1);
+  std::string out;
+  MemChunk chunk = ReadCapturing("huge.wav", &out);
+  EXPECT_EQ(chunk.size, 0);
+  EXPECT_EQ(chunk.data, nullptr);
+  EXPECT_EQ(out, "\nFile huge.wav is too large to load (over 256 MiB)!\n");
+}
+
+// Patches little-endian 32-bit fields of the only member's local and central headers.
+struct HeaderPatch {
+  const char* label;
+  int localOffset;    // field offset within the local header
+  int centralOffset;  // the same field within the central directory entry
+  std::function<uint32_t(uint32_t)> change;
+  bool deflate;
+  const char* reason;  // what the error line must say
+};
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+size_t Find(const std::vector<uint8_t>& b, const char* signature) {
+  for (size_t i = 0; i + 4 <= b.size(); ++i) {
+    if (std::memcmp(&b[i], signature, 4) == 0) return i;
+  }
+  return b.size();
+}
+
+TEST_F(DataArchiveTest, DamagedMembersAreRejectedWithANamedError) {
+  constexpr int CRC = 14, COMPRESSED = 18, UNCOMPRESSED = 22;  // local header offsets
+  constexpr int CENTRAL_SHIFT = 2;  // the central entry has two more bytes before these fields
+  const HeaderPatch patches[] = {
+      {"size larger than the data", UNCOMPRESSED, UNCOMPRESSED + CENTRAL_SHIFT,
+       [](uint32_t v) { return v + 100; }, true, "fewer bytes than declared"},
+      {"size smaller than the data", UNCOMPRESSED, UNCOMPRESSED + CENTRAL_SHIFT,
+       [](uint32_t v) { return v - 100; }, true, "CRC mismatch"},
+      {"stored, size smaller", UNCOMPRESSED, UNCOMPRESSED + CENTRAL_SHIFT,
+       [](uint32_t v) { return v - 1; }, false, "CRC mismatch"},
+      {"CRC wrong", CRC, CRC + CENTRAL_SHIFT, [](uint32_t v) { return v ^ 1u; }, true,
+       "CRC mismatch"},
+      {"truncated compressed data", COMPRESSED, COMPRESSED + CENTRAL_SHIFT,
+       [](uint32_t v) { return v / 2; }, true, "damaged data"},
+      {"declared size of 512 MiB", UNCOMPRESSED, UNCOMPRESSED + CENTRAL_SHIFT,
+       [](uint32_t) { return 512u << 20; }, true, "declared size over 256 MiB"},
+  };
+  const std::string payload = Noise(5000, 3);
+  for (const HeaderPatch& p : patches) {
+    SCOPED_TRACE(p.label);
+    DataArchiveReset();
+    WriteZip("bad.zip", {{"music.wav", payload, p.deflate}});
+    std::vector<uint8_t> bytes = Slurp("bad.zip");
+    const size_t local = Find(bytes, "PK\x03\x04");
+    const size_t central = Find(bytes, "PK\x01\x02");
+    ASSERT_EQ(local, 0u);
+    ASSERT_LT(central, bytes.size());
+    Put32(bytes, local + p.localOffset, p.change(Get32(bytes, local + p.localOffset)));
+    Put32(bytes, central + p.centralOffset, p.change(Get32(bytes, central + p.centralOffset)));
+    Spit("bad.zip", bytes);
+
+    ASSERT_EQ(dataArchive.Open("bad.zip"), 1);
+    std::string out;
+    MemChunk chunk = ReadCapturing("music.wav", &out);
+    EXPECT_EQ(chunk.size, 0);
+    EXPECT_EQ(chunk.data, nullptr);
+    EXPECT_EQ(out, std::string("\nFile music.wav is damaged in the archive (") + p.reason + ")!\n");
+  }
+}
+
+TEST_F(DataArchiveTest, GarbageOrTruncatedArchivesDoNotOpen) {
+  WriteFile("garbage.zip", Noise(4000, 11));
+  EXPECT_EQ(dataArchive.Open("garbage.zip"), 0);
+  WriteZip("whole.zip", {{"a.bin", Noise(3000, 5)}});
+  std::vector<uint8_t> bytes = Slurp("whole.zip");
+  bytes.resize(bytes.size() / 2);
+  Spit("half.zip", bytes);
+  EXPECT_EQ(dataArchive.Open("half.zip"), 0);
+  EXPECT_EQ(dataArchive.isOpen, 0);
+  EXPECT_EQ(dataArchive.Read("a.bin").size, 0);
+}
+
+// Every single-byte corruption of a small archive must end in either the right bytes or a clean
+// empty chunk: never a crash, an overrun (under the sanitizers) or wrong bytes passed on as whole.
+TEST_F(DataArchiveTest, EveryCorruptedByteGivesTheFileOrAnEmptyChunk) {
+  const std::string first = Noise(300, 21);
+  const std::string second = std::string(400, 'q') + "tail";
+  WriteZip("good.zip", {{"one.bin", first}, {"two.txt", second, false}});
+  const std::vector<uint8_t> good = Slurp("good.zip");
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::vector<uint8_t> bad = good;
+    bad[at] ^= 0x5A;
+    Spit("bad.zip", bad);
+    DataArchiveReset();
+    if (dataArchive.Open("bad.zip") == 0) continue;
+    testing::internal::CaptureStdout();
+    MemChunk a = dataArchive.Read("one.bin");
+    MemChunk b = dataArchive.Read("two.txt");
+    testing::internal::GetCapturedStdout();
+    if (a.data != nullptr) {
+      ASSERT_EQ(Text(a), first) << "byte " << at;
+    }
+    if (b.data != nullptr) {
+      ASSERT_EQ(Text(b), second) << "byte " << at;
+    }
+  }
+}
+
+// A deflated member of `inflated` zero bytes (far more than any file may hold), written raw with
+// the declared size and CRC given, so that the archive can lie about it.
+void WriteBomb(const std::string& path, uint64_t inflated, uint64_t declaredSize,
+               uint32_t declaredCrc) {
+  std::string packed;
+  z_stream stream{};
+  ASSERT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+  std::vector<uint8_t> out(size_t{1} << 16);
+  for (uint64_t left = inflated;;) {
+    const size_t piece = size_t(std::min<uint64_t>(left, zeros.size()));
+    left -= piece;
+    stream.next_in = const_cast<Bytef*>(zeros.data());
+    stream.avail_in = unsigned(piece);
+    const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    int result = Z_OK;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = unsigned(out.size());
+      result = deflate(&stream, flush);
+      packed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+    if (result == Z_STREAM_END) break;
+  }
+  deflateEnd(&stream);
+
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  zip_fileinfo info{};
+  ASSERT_EQ(zipOpenNewFileInZip2(zip, "bomb.bin", &info, nullptr, 0, nullptr, 0, nullptr,
+                                 Z_DEFLATED, 1, 1),
+            ZIP_OK);
+  ASSERT_EQ(zipWriteInFileInZip(zip, packed.data(), unsigned(packed.size())), ZIP_OK);
+  ASSERT_EQ(zipCloseFileInZipRaw64(zip, declaredSize, declaredCrc), ZIP_OK);
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+uint32_t ZeroCrc(uint64_t n) {
+  const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+  uLong crc = crc32(0, nullptr, 0);
+  for (; n > 0; n -= std::min<uint64_t>(n, zeros.size())) {
+    crc = crc32(crc, zeros.data(), unsigned(std::min<uint64_t>(n, zeros.size())));
+  }
+  return uint32_t(crc);
+}
+
+// A member of a few hundred KiB that inflates to 320 MiB: told honestly, its size alone refuses
+// it; told as 4 KiB, no more than that is ever inflated and the CRC of the whole gives it away.
+TEST_F(DataArchiveTest, ZipBombIsRefusedWithoutInflatingIt) {
+  constexpr uint64_t INFLATED = uint64_t{320} << 20;
+  const uint32_t wholeCrc = ZeroCrc(INFLATED);
+  struct Case {
+    const char* label;
+    uint64_t declared;
+    const char* reason;
+  } cases[] = {{"declared honestly", INFLATED, "declared size over 256 MiB"},
+               {"declared as 4 KiB", 4096, "CRC mismatch"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    DataArchiveReset();
+    WriteBomb("bomb.zip", INFLATED, c.declared, wholeCrc);
+    ASSERT_EQ(dataArchive.Open("bomb.zip"), 1);
+    std::string out;
+    MemChunk chunk = ReadCapturing("bomb.bin", &out);
+    EXPECT_EQ(chunk.size, 0);
+    EXPECT_EQ(chunk.data, nullptr);
+    EXPECT_EQ(out, std::string("\nFile bomb.bin is damaged in the archive (") + c.reason + ")!\n");
+  }
+}
+
+}  // namespace

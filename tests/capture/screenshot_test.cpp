@@ -1,0 +1,104 @@
+// Screenshots: numbered names that never replace a file, the picture itself, and failures reported.
+#include "capture/screenshot.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every test works in a directory of its own.
+class ScreenshotTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory = fs::temp_directory_path() / ("qv_shots_" + std::to_string(getpid()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    ScreenshotReset();
+    screenshotState.directory = directory.string();
+  }
+  void TearDown() override {
+    ScreenshotReset();
+    fs::remove_all(directory);
+  }
+
+  static std::vector<uint32_t> Screen(uint32_t seed) {
+    std::vector<uint32_t> screen(size_t(WIDTH) * SCREEN_HEIGHT);
+    for (size_t i = 0; i < screen.size(); ++i) screen[i] = uint32_t(i * 2654435761u) ^ seed;
+    return screen;
+  }
+
+  // The file's pixels as opaque ARGB words, empty if it is no readable WIDTH x SCREEN_HEIGHT PNG.
+  std::vector<uint32_t> Read(const std::string& name) const {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, (directory / name).c_str()) == 0) return {};
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width != WIDTH || image.height != SCREEN_HEIGHT) return {};
+    std::vector<uint32_t> pixels(size_t(WIDTH) * SCREEN_HEIGHT);
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
+    return pixels;
+  }
+
+  static std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
+    for (uint32_t& p : pixels) p |= 0xFF000000u;
+    return pixels;
+  }
+
+  fs::path directory;
+};
+
+}  // namespace
+
+TEST_F(ScreenshotTest, WritesTheScreenAndSaysItsName) {
+  const std::vector<uint32_t> screen = Screen(0x5A5A5A5A);
+  testing::internal::CaptureStdout();
+  const std::string name = SaveScreenshot(screen.data());
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(name, "qvdemo-0001.png");
+  EXPECT_NE(said.find("qvdemo-0001.png"), std::string::npos) << said;
+  EXPECT_EQ(Read(name), Opaque(screen));
+}
+
+TEST_F(ScreenshotTest, NeverReplacesAnEarlierFile) {
+  // Files left by an earlier run, or made by someone else between two screenshots.
+  for (const char* name : {"qvdemo-0001.png", "qvdemo-0002.png", "qvdemo-0004.png"}) {
+    std::ofstream(directory / name) << "keep";
+  }
+  const std::vector<uint32_t> first = Screen(1), second = Screen(2), third = Screen(3);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SaveScreenshot(first.data()), "qvdemo-0003.png");
+  EXPECT_EQ(SaveScreenshot(second.data()), "qvdemo-0005.png");
+  ScreenshotReset();  // a new run counts from 1 again and still finds the free name
+  screenshotState.directory = directory.string();
+  EXPECT_EQ(SaveScreenshot(third.data()), "qvdemo-0006.png");
+  testing::internal::GetCapturedStdout();
+  for (const char* name : {"qvdemo-0001.png", "qvdemo-0002.png", "qvdemo-0004.png"}) {
+    std::ifstream in(directory / name);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep") << name;
+  }
+  EXPECT_EQ(Read("qvdemo-0003.png"), Opaque(first));
+  EXPECT_EQ(Read("qvdemo-0005.png"), Opaque(second));
+  EXPECT_EQ(Read("qvdemo-0006.png"), Opaque(third));
+}
+
+TEST_F(ScreenshotTest, UnwritableDirectoryIsReportedAndLeavesNoFile) {
+  screenshotState.directory = (directory / "missing").string();
+  const std::vector<uint32_t> screen = Screen(4);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(SaveScreenshot(screen.data()), "");
+  const std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_NE(message.find("qvdemo-0001.png"), std::string::npos) << message;
+  EXPECT_TRUE(fs::is_empty(directory));
+}

@@ -1,0 +1,221 @@
+// Tests of music playback through SDL's disk audio driver: paused start, unpause, failed starts.
+#include "platform/music.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int RATE = 44100;
+constexpr int AMPLITUDE = 12000;
+constexpr int HALF_PERIOD = 32;  // frames of +AMPLITUDE, then as many of -AMPLITUDE
+
+// A stereo 16-bit WAV file holding a square wave that starts on its positive half.
+std::vector<uint8_t> SquareWav(int frames) {
+  std::vector<uint8_t> w;
+  auto put = [&w](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto tag = [&w](const char* s) { w.insert(w.end(), s, s + 4); };
+  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 4;
+  tag("RIFF");
+  put(36 + dataBytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);  // PCM
+  put(2, 2);  // channels
+  put(RATE, 4);
+  put(RATE * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  tag("data");
+  put(dataBytes, 4);
+  for (int k = 0; k < frames; ++k) {
+    const int16_t s = (k / HALF_PERIOD) % 2 == 0 ? AMPLITUDE : -AMPLITUDE;
+    put(static_cast<uint16_t>(s), 2);
+    put(static_cast<uint16_t>(s), 2);
+  }
+  return w;
+}
+
+MemChunk ChunkOf(const std::vector<uint8_t>& bytes, const char* name) {
+  MemChunk chunk;
+  chunk.name = name;
+  chunk.data = std::make_unique<uint8_t[]>(bytes.size());
+  std::memcpy(chunk.data.get(), bytes.data(), bytes.size());
+  chunk.size = static_cast<int32_t>(bytes.size());
+  return chunk;
+}
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Sends the audio of every test to a raw file through SDL's disk driver.
+class MusicTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    output = (fs::temp_directory_path() / ("qv_music_" + std::to_string(getpid()) + ".raw")).string();
+    UseDriver("disk");
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    MusicReset();
+  }
+  void TearDown() override {
+    MusicReset();
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    fs::remove(output);
+  }
+  static void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+
+  std::string output;
+};
+
+TEST_F(MusicTest, StartsPausedAndPlaysFromTheFirstSampleAfterMusicPlay) {
+  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE / 2), "qv2.wav")), 1);
+  EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  Wait(250);
+  const size_t pausedSamples = ReadSamples(output).size();
+  EXPECT_EQ(MusicSeek(0.0), 0);  // seeking a paused track is possible and keeps it paused
+  MusicPlay();
+  Wait(300);
+  MusicStop();
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+
+  const std::vector<int16_t> samples = ReadSamples(output);
+  size_t first = 0;
+  while (first < samples.size() && samples[first] == 0) ++first;
+  ASSERT_LT(first, samples.size()) << "the track never sounded";
+  // The device ran while paused, and all it wrote then was silence.
+  EXPECT_GT(pausedSamples, 0u);
+  EXPECT_GE(first, pausedSamples);
+  // The track begins at its first frame: one positive half period, then a negative one.
+  ASSERT_GE(samples.size(), first + 4 * HALF_PERIOD);
+  for (int k = 0; k < 2 * HALF_PERIOD; ++k) {
+    const int expected = k < HALF_PERIOD ? AMPLITUDE : -AMPLITUDE;
+    ASSERT_NEAR(samples[first + 2 * k], expected, 2) << "frame " << k;
+    ASSERT_NEAR(samples[first + 2 * k + 1], expected, 2) << "frame " << k;
+  }
+}
+
+TEST_F(MusicTest, ViewerPauseHoldsTheTrackAndResumeGoesOn) {
+  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE * 2), "qv2.wav")), 1);
+  // A pause taken before the show goes live keeps MusicPlay silent.
+  MusicPause();
+  MusicPlay();
+  Wait(250);
+  const size_t heldSamples = ReadSamples(output).size();
+  MusicResume();
+  Wait(200);
+  MusicPause();
+  Wait(100);  // what the device had already mixed drains
+  const size_t pauseFrom = ReadSamples(output).size();
+  Wait(250);
+  const size_t pauseTo = ReadSamples(output).size();
+  MusicResume();
+  Wait(200);
+  MusicStop();
+
+  const std::vector<int16_t> samples = ReadSamples(output);
+  size_t first = 0;
+  while (first < samples.size() && samples[first] == 0) ++first;
+  ASSERT_LT(first, samples.size()) << "the track never sounded";
+  EXPECT_GE(first, heldSamples);
+  ASSERT_GE(samples.size(), first + 2 * HALF_PERIOD);
+  EXPECT_NEAR(samples[first], AMPLITUDE, 2);  // from its first frame
+  ASSERT_GT(pauseTo, pauseFrom + 1000);
+  for (size_t i = pauseFrom; i < pauseTo; ++i) ASSERT_EQ(samples[i], 0) << "sample " << i << " during the pause";
+  // Sound again after the pause.
+  EXPECT_TRUE(std::any_of(samples.begin() + long(pauseTo), samples.end(), [](int16_t s) { return s != 0; }));
+}
+
+TEST_F(MusicTest, EmptyChunkStaysSilentWithoutTouchingTheLibrary) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(MusicStart(MemChunk{}), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  MusicPlay();
+  EXPECT_EQ(MusicSeek(1.0), -1);
+  MusicStop();
+}
+
+TEST_F(MusicTest, UndecodableChunkReportsTheErrorAndRunsSilent) {
+  const std::string text = "<scene>this is not a sound file at all</scene>\r\n";
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < 40; ++i) bytes.insert(bytes.end(), text.begin(), text.end());
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(out.rfind("Error in music!\n", 0), 0u) << out;
+  EXPECT_GT(out.size(), std::strlen("Error in music!\n") + 1);  // the library's reason follows
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);  // the library is closed again
+  MusicPlay();
+  EXPECT_EQ(MusicSeek(1.0), -1);
+  MusicStop();
+  for (int16_t s : ReadSamples(output)) ASSERT_EQ(s, 0);
+}
+
+// A WAV file declaring 0 or 256 channels (256 wraps to 0 in the mixer's 8-bit field) crashed the
+// program with a division by zero inside the sound library; 257 wraps to 1 and only sounds wrong.
+TEST_F(MusicTest, WavWithAnUnusableChannelCountIsRefusedAndRunsSilent) {
+  for (uint16_t channels : {0, 256, 65535}) {
+    SCOPED_TRACE(channels);
+    std::vector<uint8_t> bytes = SquareWav(1000);
+    bytes[22] = uint8_t(channels);
+    bytes[23] = uint8_t(channels >> 8);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Error in music!\nWAV file with an unusable channel count\n");
+    EXPECT_EQ(MusicSeek(1.0), -1);
+    MusicStop();
+  }
+}
+
+TEST_F(MusicTest, NoAudioDeviceMeansOneLineOnStandardErrorAndSilence) {
+  UseDriver("no-such-audio-driver");
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(MusicStart(ChunkOf(SquareWav(1000), "qv2.wav")), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "");
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
+  MusicPlay();
+  EXPECT_EQ(MusicSeek(0.5), -1);
+  MusicStop();
+}
+
+TEST_F(MusicTest, DisabledAudioNeverOpensTheDevice) {
+  MusicSetAudioEnabled(false);
+  EXPECT_EQ(MusicStart(ChunkOf(SquareWav(1000), "qv2.wav")), 1);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  MusicPlay();
+  MusicStop();
+  EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace
