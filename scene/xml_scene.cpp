@@ -379,6 +379,10 @@ int LoadScene(Scene& scene, MemChunk chunk, float timeOffset) {
     final = chunk.pos >= chunk.size;
     // The line feed and the byte before it are not handed on.
     const int textLength = length > 0 ? length - 1 : 0;
+    // An empty piece that is not the final one changes nothing, and expat releases differ in
+    // whether they look at it at all (after a syntax error, some report the error again): it is
+    // not handed on.
+    if (textLength == 0 && !final) continue;
     const XML_Status status = XML_Parse(run.parser, line, textLength, final ? 1 : 0);
     if (run.pending) std::rethrow_exception(run.pending);
     if (status == XML_STATUS_ERROR) {

@@ -169,7 +169,8 @@ TEST_F(MusicTest, UndecodableChunkReportsTheErrorAndRunsSilent) {
   EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "qv2.wav: the music cannot be played: the show runs silent\n");  // the file is named
+  // The file is named (the disk driver adds lines of its own).
+  EXPECT_NE(err.find("qv2.wav: the music cannot be played: the show runs silent\n"), std::string::npos) << err;
   ASSERT_EQ(out.rfind("Error in music!\n", 0), 0u) << out;
   EXPECT_GT(out.size(), std::strlen("Error in music!\n") + 1);  // the library's reason follows
   EXPECT_EQ(out.back(), '\n');
