@@ -3,7 +3,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -53,6 +55,21 @@ MemChunk ReadMusic() {
   MemChunk music = dataArchive.Read("qv2.wav");
   DataArchiveReset();
   return music;
+}
+
+// Why the output cannot be made at all ("" when it can), in the words the writers use: a folder
+// of frames is created now, a file is opened for appending (which creates it empty, never
+// truncates it).
+std::string CannotCreate(const std::string& path, VideoFormat format) {
+  std::error_code code;
+  if (format == VideoFormat::PNG_FOLDER) {
+    std::filesystem::create_directories(path, code);
+    return std::filesystem::is_directory(path, code) ? "" : "cannot create the folder " + path;
+  }
+  std::FILE* probe = std::fopen(path.c_str(), "ab");
+  if (probe == nullptr) return "cannot create " + path + ": " + std::strerror(errno);
+  std::fclose(probe);
+  return "";
 }
 
 }  // namespace
@@ -134,11 +151,20 @@ int RecordShow(const RecordRequest& request) {
   int totalFrames = ShowFrameCountFrom(request.fps, request.startSeconds, &firstClock);
   if (request.maxFrames > 0 && request.maxFrames < totalFrames) totalFrames = request.maxFrames;
 
+  // A place the output cannot be made is reported before the music is read and the show loads.
+  std::string error = CannotCreate(request.path, format);
+  if (!error.empty()) {
+    std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
+    return EXIT_RECORD_FAILED;
+  }
+
   // Ctrl-C from here on ends the recording through the show's normal end, with the file completed.
   SignalGuard signals;
-  MemChunk music = ReadMusic();
+  // Y4M carries no sound: the music is not even read.
+  const bool withSound = format != VideoFormat::Y4M;
+  MemChunk music = withSound ? ReadMusic() : MemChunk{};
   std::span<const uint8_t> musicBytes;
-  if (music.size > 0) {
+  if (withSound && music.size > 0) {
     musicBytes = {music.data.get(), size_t(music.size)};
     // Music the show could not play is left out, as the show runs silent then.
     const std::string reason = MusicProbe(musicBytes);
@@ -148,10 +174,9 @@ int RecordShow(const RecordRequest& request) {
       std::fprintf(stderr, "qvdemo: \"qv2.wav\" cannot be played: the recording has no sound\n");
       musicBytes = {};
     }
-  } else {
+  } else if (withSound) {
     std::fprintf(stderr, "qvdemo: \"qv2.wav\" not found: the recording has no sound\n");
   }
-  std::string error;
   std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, musicBytes, error, firstClock);
   if (writer == nullptr) {
     std::fprintf(stderr, "qvdemo: %s\n", error.c_str());

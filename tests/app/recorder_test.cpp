@@ -259,7 +259,9 @@ TEST(Recorder, AnExistingOutputIsKeptUnlessOverwriteIsGiven) {
     SCOPED_TRACE(c.path);
     const std::string refusal = OutputRefusal({c.path, 10, 0, 1, 0.0f, false});
     EXPECT_EQ(!refusal.empty(), c.existing) << refusal;
-    if (c.existing) EXPECT_NE(refusal.find("--overwrite"), std::string::npos) << refusal;
+    if (c.existing) {
+      EXPECT_NE(refusal.find("--overwrite"), std::string::npos) << refusal;
+    }
     EXPECT_EQ(OutputRefusal({c.path, 10, 0, 1, 0.0f, true}), "");
   }
   testing::internal::CaptureStderr();
@@ -319,7 +321,11 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
     const std::string stamps = RunCapture("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + mp4 + "'");
     std::istringstream lines(stamps);
     int k = 0;
-    for (std::string line; std::getline(lines, line); ++k) EXPECT_NEAR(std::atof(line.c_str()), double(k) / fps, 1e-3) << k;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;  // ffprobe's line for a frame's side data
+      EXPECT_NEAR(std::atof(line.c_str()), double(k) / fps, 1e-3) << k;
+      ++k;
+    }
     EXPECT_EQ(k, 8) << stamps;
     // The sound at video time t is the track at first + t: the lag of best match is first.
     const std::string pcm = RunCapture("ffmpeg -v error -i '" + mp4 + "' -map 0:a -f s16le -ac 1 -ar 44100 -");

@@ -347,12 +347,19 @@ TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
   const std::string pcm = RunCapture("ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 44100 -");
   std::vector<int16_t> samples(pcm.size() / 2);
   std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  // Times on the container's clock, as a player places them: the decoded sound begins at the
+  // audio stream's start and the picture at the video stream's (Matroska shifts both by the
+  // encoder's priming samples, which the decoder gives back).
+  const std::string starts = RunCapture("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path + "'");
+  const size_t videoAt = starts.find("video,"), audioAt = starts.find("audio,");
+  ASSERT_NE(videoAt, std::string::npos) << starts;
+  ASSERT_NE(audioAt, std::string::npos) << starts;
+  const double shift = std::atof(starts.c_str() + audioAt + 6) - std::atof(starts.c_str() + videoAt + 6);
   // The clicks at 0.5 s and 1.25 s of the track sound at 0.2 s and 0.95 s of the video.
   std::vector<double> onsets;
   for (size_t i = 0; i < samples.size(); ++i) {
-    if (std::abs(samples[i]) > 12000 && (onsets.empty() || double(i) / 44100 > onsets.back() + 0.1)) {
-      onsets.push_back(double(i) / 44100);
-    }
+    const double at = double(i) / 44100 + shift;
+    if (std::abs(samples[i]) > 12000 && (onsets.empty() || at > onsets.back() + 0.1)) onsets.push_back(at);
   }
   ASSERT_EQ(onsets.size(), 2u) << pcm.size();
   EXPECT_NEAR(onsets[0], 0.2, 0.002);
