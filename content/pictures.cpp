@@ -87,7 +87,7 @@ Picture SunsetEnvironment() {
     // Broad bands of cyan light on the floor, wide enough not to sparkle.
     if (d.y < 0) {
       const double band = 0.5 + 0.5 * std::sin(std::atan2(d.x, d.z) * 3);
-      c = Add(c, Scale({0.1, 0.7, 0.9, 1}, band * band * SmoothStep(0.0, 0.5, -d.y)));
+      c = Add(c, Scale({0.05, 0.35, 0.45, 1}, band * band * SmoothStep(0.0, 0.5, -d.y)));
     }
     return Add(c, Sun(d, {-0.3, 0.15, 0.9}, 0.2, {1.0, 0.7, 0.3, 1}));
   });
