@@ -72,8 +72,11 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 
 # ---- 1. Tools -------------------------------------------------------------------------------
 TOOLS=(emscripten dpkg-dev cmake ninja-build make python3 xz-utils bzip2 ca-certificates)
+# One dpkg-query for all: a package it does not know is missing too.
+mapfile -t present < <(dpkg-query -W -f='${Package} ${Status}\n' "${TOOLS[@]}" 2>/dev/null |
+  awk '/ install ok installed$/ { print $1 }')
 missing=()
-for p in "${TOOLS[@]}"; do installed "$p" || missing+=("$p"); done
+for p in "${TOOLS[@]}"; do [[ " ${present[*]} " == *" $p "* ]] || missing+=("$p"); done
 if [[ ${#missing[@]} -gt 0 ]]; then
   log "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive

@@ -15,8 +15,12 @@ prefix=$("$here/web_deps.sh")
 
 build=$(mktemp -d "${TMPDIR:-/tmp}/qv-deps-check.XXXXXX")
 trap 'rm -rf "$build"' EXIT
-emcmake cmake -S "$root/web/deps_check" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DQV_WEB_DEPS_PREFIX="$prefix" >/dev/null
-cmake --build "$build" -j 2 >/dev/null
+# The build's output is shown only when it fails.
+if ! { emcmake cmake -S "$root/web/deps_check" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DQV_WEB_DEPS_PREFIX="$prefix" && cmake --build "$build" -j 2; } >"$build/build.log" 2>&1; then
+  cat "$build/build.log" >&2
+  echo "web_deps_check: the check program did not build" >&2
+  exit 1
+fi
 # shellcheck disable=SC2086  # QV_NODE_FLAGS is a list of flags or empty
 (cd "$build" && node $QV_NODE_FLAGS deps_check.js)

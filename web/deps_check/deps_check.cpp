@@ -2,14 +2,15 @@
 //
 // Writes a PNG with libpng and an XML text, packs both into a zip with minizip (deflate through
 // zlib) in the in-memory file system, opens the zip again, and decodes the PNG from memory through a
-// read callback and the XML with expat. Prints "deps_check: ok" and exits 0 when every value read
-// back is the one written.
+// read callback and the XML with expat; a PNG cut in half and broken XML must be refused. Prints
+// "deps_check: ok" and exits 0 when every value read back is the one written.
 #include <expat.h>
 #include <png.h>
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +77,13 @@ void ReadBytes(png_structp png, png_bytep data, png_size_t size) {
   reader->at += size;
 }
 
+// A refusal is expected in one case: leave the message out and go back to the setjmp.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
 // Decodes through a read callback, as the show reads its textures from the archive.
 bool DecodePngMatches(const std::vector<uint8_t>& bytes) {
   Reader reader{&bytes};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, nullptr);
   png_infop info = png_create_info_struct(png);
   std::vector<uint8_t> pixels;
   if (setjmp(png_jmpbuf(png))) {
@@ -174,6 +178,9 @@ int main() {
   unzClose(in);
   Check(pngBack == png, "texture.png inflates to the bytes stored");
   Check(DecodePngMatches(pngBack), "libpng decodes the pixels written");
+  // libpng reports a cut-off file through longjmp: it must come back here as a refusal.
+  std::vector<uint8_t> cut(pngBack.begin(), pngBack.begin() + std::ptrdiff_t(pngBack.size() / 2));
+  Check(!DecodePngMatches(cut), "libpng refuses a PNG cut in half");
 
   XmlCount count;
   XML_Parser parser = XML_ParserCreate(nullptr);
