@@ -27,9 +27,9 @@
 # and QV_WEB_DEPS_PREFIX. lib/pkgconfig holds zlib.pc, libpng16.pc, expat.pc and minizip.pc too.
 # versions.txt in the prefix names the source packages built and the desktop versions asked for.
 #
-# When the exact desktop version's source is no longer in the archive (the desktop is behind the
-# latest point or security release), the newest fetchable Debian revision of the same upstream
-# version is built instead and a warning says so; `apt-get upgrade` brings the desktop level.
+# When the exact desktop version's source cannot be fetched (the desktop is behind the latest
+# point or security release, or the mirror lacks the file), the newest fetchable Debian revision of
+# the same upstream version is built instead and a warning says so. Two runs build the same bytes.
 #
 # Notes on Debian's emscripten, which this script relies on:
 #   - its system libraries are prebuilt in /usr/share/emscripten/cache and its configuration sets
@@ -254,7 +254,7 @@ for entry in "${SOURCES[@]}"; do
   done
   [[ -n $got ]] || die "no source of $src $upstream could be fetched (wanted $want; see $LOG)"
   if [[ $got != "$want" ]]; then
-    log "warning: the desktop has $src $want, whose source is no longer in the archive; using $got"
+    log "warning: the desktop has $src $want, whose source cannot be fetched; using $got (the same upstream version)"
   fi
   dsc=("$dir"/*.dsc)
   [[ ${#dsc[@]} -eq 1 && -f ${dsc[0]} ]] || die "apt-get source $src=$got left no single .dsc"
