@@ -16,6 +16,7 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "app/sync_file.h"
 
 namespace {
 
@@ -127,6 +128,28 @@ bool CheckMusic() {
   return true;
 }
 
+// The sync file is optional: without it the show plays its built-in sync.
+bool CheckSync() {
+  SyncTables tables;
+  std::string error;
+  bool found = false;
+  if (!ReadShowSync(tables, error, &found)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  if (!found) {
+    std::printf("%-16s none: the show plays its built-in sync\n", SYNC_FILE_NAME);
+    return true;
+  }
+  for (const std::string& warning : SyncWarnings(tables)) {
+    std::fprintf(stderr, "%s: warning: %s\n", SYNC_FILE_NAME, warning.c_str());
+  }
+  std::printf("%-16s 7 part starts, %zu/%zu/%zu/%zu cues on tracks 1 to 4\n", SYNC_FILE_NAME,
+              tables.cueTimes[0].size(), tables.cueTimes[1].size(), tables.cueTimes[2].size(),
+              tables.cueTimes[3].size());
+  return true;
+}
+
 // Runs one check in a child process with its own archive handle: loaders that end the program on a
 // fatal error end only the child.
 template <typename Check>
@@ -163,6 +186,7 @@ int CheckContent(const char* archive) {
     problems += !InChild(archive, [&] { return CheckPicture(name, WIDTH, HEIGHT); });
   }
   problems += !InChild(archive, [] { return CheckMusic(); });
+  problems += !InChild(archive, [] { return CheckSync(); });
   if (problems != 0) {
     std::fprintf(stderr, "%d problem(s) found in %s\n", problems, archive);
     return EXIT_FATAL_DATA;

@@ -135,6 +135,20 @@ MemChunk DataArchive::Read(const char* name) {
   return chunk;
 }
 
+int DataArchive::Has(const char* name) {
+  if (IsSafeDiskName(name)) {
+    int64_t length = 0;
+    for (const std::string& path : {std::string(name), "data/" + std::string(name)}) {
+      std::FILE* file = OpenRegularFile(path, &length);
+      if (file == nullptr) continue;
+      std::fclose(file);
+      return 1;
+    }
+  }
+  if (isOpen == 0 || handle == nullptr) return 0;
+  return unzLocateFile(static_cast<unzFile>(handle), name, 2) == UNZ_OK ? 1 : 0;
+}
+
 void DataArchiveReset() {
   if (dataArchive.handle != nullptr) unzClose(static_cast<unzFile>(dataArchive.handle));
   dataArchive = DataArchive{};
