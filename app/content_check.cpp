@@ -23,6 +23,7 @@
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "platform/music.h"
+#include "app/sync_file.h"
 
 namespace {
 
@@ -126,16 +127,40 @@ bool CheckMusic() {
   return true;
 }
 
-enum class FileKind { SCENE, TEXTURE, PICTURE, MUSIC };
+// The sync file is optional: without it the show plays its built-in sync.
+bool CheckSync() {
+  SyncTables tables;
+  std::string error;
+  bool found = false;
+  if (!ReadShowSync(tables, error, &found)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
+  }
+  if (!found) {
+    std::printf("%-16s none: the show plays its built-in sync\n", SYNC_FILE_NAME);
+    return true;
+  }
+  for (const std::string& warning : SyncWarnings(tables)) {
+    std::fprintf(stderr, "%s: warning: %s\n", SYNC_FILE_NAME, warning.c_str());
+  }
+  std::printf("%-16s 7 part starts, %zu/%zu/%zu/%zu cues on tracks 1 to 4\n", SYNC_FILE_NAME,
+              tables.cueTimes[0].size(), tables.cueTimes[1].size(), tables.cueTimes[2].size(),
+              tables.cueTimes[3].size());
+  return true;
+}
+
+enum class FileKind { SYNC, SCENE, TEXTURE, PICTURE, MUSIC };
 
 struct ShowRead {
   FileKind kind;
   const char* name;
 };
 
-// Every read of the parts' set-up and the music, in the order the show makes them: a scene can
-// switch the archive (zfile), and every later read comes from the new one.
+// Every read of the show, in the order the show makes them (the sync file first, then the parts'
+// set-up and the music): a scene can switch the archive (zfile), and every later read comes from
+// the new one.
 constexpr ShowRead SHOW_READS[] = {
+    {FileKind::SYNC, SYNC_FILE_NAME},
     {FileKind::SCENE, "cumball.xml"},  {FileKind::TEXTURE, "nebula2_3.png"}, {FileKind::PICTURE, "bk2.png"},
     {FileKind::PICTURE, "madeby.png"}, {FileKind::PICTURE, "trobb.png"},
     {FileKind::PICTURE, "bk.png"},     {FileKind::SCENE, "morph.xml"},       {FileKind::TEXTURE, "nebula2_3.png"},
@@ -153,6 +178,7 @@ constexpr ShowRead SHOW_READS[] = {
 
 bool CheckRead(const ShowRead& read) {
   switch (read.kind) {
+    case FileKind::SYNC: return CheckSync();
     case FileKind::SCENE:
       for (const SceneFile& file : SCENES) {
         if (std::strcmp(file.name, read.name) == 0) return CheckScene(file);

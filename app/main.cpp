@@ -2,12 +2,35 @@
 #include <cstdio>
 #include <string>
 
-#include "app/content_check.h"
-#include "base/fatal.h"
 #include "app/benchmark.h"
+#include "app/content_check.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/show.h"
+#include "app/sync_file.h"
+#include "app/tap.h"
+#include "app/timeline.h"
+#include "base/data_archive.h"
+#include "base/fatal.h"
+
+namespace {
+
+// Reads sync.txt (disk over archive) and installs it, before anything else is set up: the start
+// moment of --part comes from it, and a broken file ends the program at once, before the long
+// set-up and before a window opens. A looping show keeps the sync it started with.
+bool InstallShowSync(SyncTables& tables) {
+  std::string error;
+  dataArchive.Open("do0z.avi");
+  const bool loaded = ReadShowSync(tables, error);
+  DataArchiveReset();
+  if (!loaded || !InstallSync(tables)) {
+    std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   Options options;
@@ -24,13 +47,25 @@ int main(int argc, char** argv) {
     std::printf("qvdemo %s (%s)\n", QV_VERSION, QV_BUILD_TYPE);
     return EXIT_NORMAL;
   }
+  if (!options.writeSync.empty()) {
+    if (!WriteTextFile(options.writeSync, WriteSyncText(BuiltInSync()), false, error)) {
+      std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
+      return EXIT_RECORD_FAILED;
+    }
+    std::fprintf(stderr, "qvdemo: wrote the built-in sync to %s\n", options.writeSync.c_str());
+    return EXIT_NORMAL;
+  }
   if (options.check) return CheckContent(options.checkArchive.c_str());
 
+  SyncTables sync;
+  if (!InstallShowSync(sync)) return EXIT_FATAL_DATA;
+  const float startSeconds =
+      options.startPart > 0 ? showSync.partStartTimes[options.startPart - 1] : options.startSeconds;
+
   if (!options.record.empty()) {
-    return RecordShow({options.record, options.fps, options.scale, options.frames, options.startSeconds,
-                       options.overwrite});
+    return RecordShow({options.record, options.fps, options.scale, options.frames, startSeconds, options.overwrite});
   }
-  if (options.bench) return RunBenchmark({options.fps, options.frames, options.startSeconds});
+  if (options.bench) return RunBenchmark({options.fps, options.frames, startSeconds});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
@@ -38,8 +73,9 @@ int main(int argc, char** argv) {
   config.presenterOptions.integerScale = options.integerScale;
   config.presenterOptions.linearFilter = options.linearFilter;
   config.audio = !options.mute;
-  config.startSeconds = options.startSeconds;
+  config.startSeconds = startSeconds;
   config.loop = options.loop;
   config.showFps = options.showFps;
+  if (options.tap > 0) return RunTapSession(config, options.tap, sync, SYNC_FILE_NAME);
   return RunShow(config);
 }

@@ -39,6 +39,7 @@ bool ParseStart(Options& o, const char* value, std::string& error) {
     return false;
   }
   o.startSeconds = float(seconds);
+  o.startPart = 0;
   return true;
 }
 
@@ -49,7 +50,9 @@ bool ParsePart(Options& o, const char* value, std::string& error) {
     error = std::string("--part needs a part number from 1 to 7, not '") + value + "'";
     return false;
   }
-  o.startSeconds = partStartTimes[part - 1];
+  // The moment is taken from the sync the show plays, known only once sync.txt is read.
+  o.startPart = int(part);
+  o.startSeconds = 0.0f;
   return true;
 }
 
@@ -95,6 +98,16 @@ const OptionDef OPTION_TABLE[] = {
      [](Options& o, const char* v, std::string& e) { return ParseInt("--scale", v, 1, 8, o.scale, e); }},
     {"--frames", "N", "record or benchmark only the first N frames",
      [](Options& o, const char* v, std::string& e) { return ParseInt("--frames", v, 1, 1000000, o.frames, e); }},
+    {"--write-sync", "FILE", "write the show's built-in sync (part starts, cue tracks) into FILE, "
+     "the format of sync.txt; an existing FILE is left alone",
+     [](Options& o, const char* v, std::string& e) {
+       o.writeSync = v;
+       if (o.writeSync.empty()) e = "option '--write-sync' needs a file name";
+       return !o.writeSync.empty();
+     }},
+    {"--tap", "N", "play the show and tap cues for track N (1 to 4) to the music: Space taps track N "
+     "(and does not pause), keys 1 to 4 tap their track; at the end the taps go into sync.txt",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--tap", v, 1, CUE_TRACK_COUNT, o.tap, e); }},
     {"--help", nullptr, "show this help and exit",
      [](Options& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version and exit",
@@ -156,6 +169,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!option->apply(options, value, error)) return false;
   }
+  if (options.tap > 0 && (!options.record.empty() || options.bench || options.loop)) {
+    error = "--tap plays the show once, live: it does not go with --record, --bench or --loop";
+    return false;
+  }
   return true;
 }
 
@@ -163,7 +180,7 @@ std::string UsageText() {
   std::string text = "usage: qvdemo [options]\n"
                      "Plays the show full screen; Escape ends it.\n"
                      "keys: F11 or Alt+Enter full screen / window, F12 screenshot, Space pause,\n"
-                     "      Escape or Q end\n"
+                     "      Escape or Q end; with --tap, Space and 1 to 4 tap cues instead\n"
                      "options:\n";
   for (const OptionDef& option : OPTION_TABLE) {
     std::string left = std::string("  ") + option.name;

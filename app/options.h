@@ -14,7 +14,8 @@ struct Options {
   int fps = 60;           // --fps N: frames per second of the fixed step
   int scale = 0;          // --scale N: enlarge recorded frames N times; 0 picks per format
   int frames = 0;         // --frames N: record or benchmark only the first N frames; 0: all
-  float startSeconds = 0.0f;   // --start SECONDS, --part N (the later one counts)
+  float startSeconds = 0.0f;   // --start SECONDS (the later of --start and --part counts)
+  int startPart = 0;           // --part N: where part N begins in the sync played; 0: startSeconds
   bool loop = false;           // --loop
   bool mute = false;           // --mute
   bool integerScale = false;   // --integer-scale
@@ -23,6 +24,8 @@ struct Options {
   bool showFps = false;        // --show-fps
   bool check = false;          // --check [ARCHIVE]: check the content instead of playing
   std::string checkArchive = "do0z.avi";
+  std::string writeSync;       // --write-sync FILE: write the built-in sync into FILE instead of playing
+  int tap = 0;                 // --tap N: Space taps cues for track N (1 to 4) into sync.txt
 
   bool operator==(const Options&) const = default;
 };

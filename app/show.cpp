@@ -106,7 +106,7 @@ int RunShow(const ShowConfig& config) {
   if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
     return EXIT_NO_DISPLAY;
   }
-  if (config.present) PresenterSetKeyHandler(ViewerHandleKey);
+  if (config.present) PresenterSetKeyHandler(config.keyHandler != nullptr ? config.keyHandler : ViewerHandleKey);
   float start = config.startSeconds;
   while (PlayShow(config, start) == ShowEnd::OVER && config.loop) start = 0.0f;
   // The display goes back to the desktop's own state at a normal end as well.

@@ -25,6 +25,8 @@ struct ShowConfig {
   // Escape, Q, a close request or onFrame end it.
   bool loop = false;
   bool showFps = false;  // frames per second in the window title
+  // Receives the keys while the show is presented; null: the viewer's keys (ViewerHandleKey).
+  KeyHandler keyHandler = nullptr;
   // Called for every frame that is shown (after the part drew it, before presenting), with the
   // frame's index from 0, the show clock and the WIDTH x SCREEN_HEIGHT screen buffer. Returning
   // false ends the show as Escape does. The index counts the unshown frames of a late start too;

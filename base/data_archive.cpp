@@ -35,13 +35,13 @@ void Report(const char* format, const char* name, const char* reason = nullptr) 
 // Opens a regular file for reading. The open itself never waits: a FIFO or a device under a
 // show file's name would otherwise block until someone writes to it. Anything but a regular file
 // counts as not there, and says so.
-std::FILE* OpenRegularFile(const std::string& path, int64_t* length) {
+std::FILE* OpenRegularFile(const std::string& path, int64_t* length, bool report = true) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat info {};
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
-    Report("\nFile %s on disk is not a regular file: skipped!\n", path.c_str());
+    if (report) Report("\nFile %s on disk is not a regular file: skipped!\n", path.c_str());
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "rb");
@@ -184,6 +184,20 @@ std::string ShowFileAt(const std::string& path, const char* archiveName,
     if (SameFile(target, underData.c_str())) return underData;
   }
   return "";
+}
+
+int DataArchive::Has(const char* name) {
+  if (IsSafeDiskName(name)) {
+    int64_t length = 0;
+    for (const std::string& path : {std::string(name), "data/" + std::string(name)}) {
+      std::FILE* file = OpenRegularFile(path, &length, false);
+      if (file == nullptr) continue;
+      std::fclose(file);
+      return 1;
+    }
+  }
+  if (isOpen == 0 || handle == nullptr) return 0;
+  return unzLocateFile(static_cast<unzFile>(handle), name, 2) == UNZ_OK ? 1 : 0;
 }
 
 void DataArchiveReset() {

@@ -22,6 +22,9 @@ struct DataArchive {
   int Open(const char* name);
   // The whole file; size 0 (and no data) when it is found nowhere or is damaged.
   MemChunk Read(const char* name);
+  // 1 when Read would find the file (whole or damaged), 0 otherwise; reads nothing and reports
+  // nothing, for files the show can do without.
+  int Has(const char* name);
 };
 
 extern DataArchive dataArchive;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sync_file.h"
 #include "fuzz/sample_files.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +81,8 @@ void PutBuiltSeeds() {
     Put("mem_line_fuzz", name, Lines(255, text));
   }
   Put("mem_line_fuzz", "short_lines", Lines(2, "a\r\n\nbc\r\nlast"));
+  Put("sync_fuzz", "built_in", WriteSyncText(BuiltInSync()));
+  Put("sync_fuzz", "small", "# a comment\r\nparts 0 1 2.5 3 4 5 6\ntrack 2 0.5 0.25\ntrack 1\n7e1\t9\ntrack 3\ntrack 4");
 
   Put("music_fuzz", "tone.wav", fuzz::TinyWav());
 

@@ -38,7 +38,8 @@ else
 fi
 
 declare -A DICT=([archive_fuzz]=archive [lwo_fuzz]=lwo2 [morph_fuzz]=lwo2 [motion_fuzz]=motion
-                 [scene_fuzz]=scene [mem_line_fuzz]=scene [png_fuzz]=png [music_fuzz]=music)
+                 [scene_fuzz]=scene [mem_line_fuzz]=scene [png_fuzz]=png [music_fuzz]=music
+                 [sync_fuzz]=sync)
 
 # Loaders may look for files in the working directory: the fuzzers run in an empty one. The
 # generated seeds live there too, so that two runs on different targets do not meet.

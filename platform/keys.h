@@ -11,6 +11,10 @@ enum class Key {
   RETURN,  // the main Enter key and the keypad's
   F11,
   F12,
+  DIGIT_1,  // the number keys 1 to 4, on the main block or the keypad
+  DIGIT_2,
+  DIGIT_3,
+  DIGIT_4,
 };
 
 // Modifier bits; either key of a pair (left or right) sets the bit.

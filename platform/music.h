@@ -24,6 +24,11 @@ void MusicResume();
 void MusicStop();
 // Moves the playback position to the given second of the track; 0 on success, -1 if not possible.
 int MusicSeek(double seconds);
+// The track's playback position in seconds while an audio device plays it, paused or not; -1 when
+// none does (nothing started, audio disabled or unavailable, a failed start, the track played to its
+// end, or a format whose position the mixer cannot tell). It runs ahead of what is heard by the
+// audio device's buffer.
+double MusicPosition();
 // With audio disabled MusicStart keeps the chunk and returns as usual but never opens the device.
 void MusicSetAudioEnabled(bool enabled);
 

@@ -214,6 +214,12 @@ MusicState::~MusicState() {
   }
 }
 
+double MusicPosition() {
+  if (music.channel != 1 || music.stream == nullptr || Mix_PlayingMusic() == 0) return -1.0;
+  const double seconds = Mix_GetMusicPosition(music.stream);
+  return seconds >= 0.0 ? seconds : -1.0;
+}
+
 void MusicSetAudioEnabled(bool enabled) { music.audioEnabled = enabled; }
 
 void MusicReset() {

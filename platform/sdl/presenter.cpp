@@ -73,6 +73,14 @@ Key KeyFromSdl(int32_t keycode) {
     case SDLK_KP_ENTER: return Key::RETURN;
     case SDLK_F11: return Key::F11;
     case SDLK_F12: return Key::F12;
+    case SDLK_1:
+    case SDLK_KP_1: return Key::DIGIT_1;
+    case SDLK_2:
+    case SDLK_KP_2: return Key::DIGIT_2;
+    case SDLK_3:
+    case SDLK_KP_3: return Key::DIGIT_3;
+    case SDLK_4:
+    case SDLK_KP_4: return Key::DIGIT_4;
     default: return Key::OTHER;
   }
 }

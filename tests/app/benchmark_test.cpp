@@ -69,7 +69,7 @@ TEST(Benchmark, SummaryDoesNotDependOnFrameOrder) {
 TEST(Benchmark, TimesOnlyTheFramesFromTheStartMoment) {
   ASSERT_TRUE(std::filesystem::exists("do0z.avi")) << "do0z.avi is missing from the build folder";
   testing::internal::CaptureStdout();
-  const int code = RunBenchmark({5, 4, partStartTimes[PART_COUNT - 1]});
+  const int code = RunBenchmark({5, 4, BuiltInSync().partStartTimes[PART_COUNT - 1]});
   const std::string out = testing::internal::GetCapturedStdout();
   ASSERT_EQ(code, EXIT_NORMAL) << out;
   // The table's rows: a part number or "all", then the frame count.

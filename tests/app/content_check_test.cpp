@@ -136,4 +136,40 @@ TEST_F(ContentCheck, SeesTheArchiveAScenesZfileSwitchesTo) {
   EXPECT_NE(err.find("qv2.wav: missing"), std::string::npos) << err;
 }
 
+TEST_F(ContentCheck, ChecksTheSyncFileWhenThereIsOne) {
+  struct Case {
+    const char* sync;        // null: no sync.txt
+    int code;
+    const char* out;         // expected on standard output
+    const char* err;         // expected on standard error, or null for nothing about the sync
+  };
+  const Case cases[] = {
+      {nullptr, EXIT_NORMAL, "sync.txt         none: the show plays its built-in sync", nullptr},
+      {"parts 0 1 2 3 4 5 6\ntrack 1 1 2\ntrack 2\ntrack 3 121\ntrack 4 5\n", EXIT_NORMAL,
+       "sync.txt         7 part starts, 2/0/1/1 cues on tracks 1 to 4",
+       "sync.txt: warning: track 3: 1 cue(s) after the show's end (120 s) never fire, the first at 121"},
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n1 2 x\n", EXIT_FATAL_DATA, nullptr,
+       "sync.txt:3: 'x' is not a time in seconds\n1 problem(s) found in"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sync == nullptr ? "no sync.txt" : c.sync);
+    std::filesystem::remove("sync.txt");
+    if (c.sync != nullptr) WriteFile("sync.txt", c.sync);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = CheckContent(PACK.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, c.code) << err;
+    if (c.out != nullptr) {
+      EXPECT_NE(out.find(c.out), std::string::npos) << out;
+    }
+    if (c.err != nullptr) {
+      EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    } else {
+      EXPECT_EQ(err.find("sync.txt"), std::string::npos) << err;
+    }
+  }
+}
+
 }  // namespace

@@ -74,10 +74,12 @@ TEST(Options, ViewerOptions) {
       {{"--start=12.5"}, true, {.startSeconds = 12.5f}, nullptr},
       {{"--start", "0"}, true, {}, nullptr},
       {{"--start", "120"}, true, {.startSeconds = 120.0f}, nullptr},
-      {{"--part", "3"}, true, {.startSeconds = 34.0f}, nullptr},
-      {{"--part", "1"}, true, {}, nullptr},
-      {{"--part=7"}, true, {.startSeconds = 114.1f}, nullptr},
+      // A part's start moment comes from the sync the show plays, read after the options.
+      {{"--part", "3"}, true, {.startPart = 3}, nullptr},
+      {{"--part", "1"}, true, {.startPart = 1}, nullptr},
+      {{"--part=7"}, true, {.startPart = 7}, nullptr},
       {{"--part", "2", "--start", "5"}, true, {.startSeconds = 5.0f}, nullptr},  // the later one counts
+      {{"--start", "5", "--part", "2"}, true, {.startPart = 2}, nullptr},
       {{"--loop", "--mute", "--show-fps"}, true, {.loop = true, .mute = true, .showFps = true}, nullptr},
       {{"--integer-scale", "--novsync"}, true, {.integerScale = true, .vsync = false}, nullptr},
       {{"--filter", "linear"}, true, {.linearFilter = true}, nullptr},
@@ -129,5 +131,21 @@ TEST(Options, ValuesThatLookLikeOptionsAreRefused) {
       {{"--check", "my.zip"}, true, {.check = true, .checkArchive = "my.zip"}, nullptr},
       {{"--fps="}, false, {}, "'--fps' needs a value N"},
       {{"--start="}, false, {}, "'--start' needs a value SECONDS"},
+  });
+}
+
+TEST(Options, SyncOptions) {
+  CheckCases({
+      {{"--write-sync", "mine.txt"}, true, {.writeSync = "mine.txt"}, nullptr},
+      {{"--write-sync="}, false, {}, "'--write-sync' needs a value FILE"},
+      {{"--write-sync"}, false, {}, "'--write-sync' needs a value FILE"},
+      {{"--tap", "1"}, true, {.tap = 1}, nullptr},
+      {{"--tap=4", "--part", "5", "--mute"}, true, {.startPart = 5, .mute = true, .tap = 4}, nullptr},
+      {{"--tap", "0"}, false, {}, "'--tap' needs a whole number from 1 to 4, not '0'"},
+      {{"--tap", "5"}, false, {}, "not '5'"},
+      {{"--tap"}, false, {}, "'--tap' needs a value N"},
+      {{"--tap", "1", "--record", "x.y4m"}, false, {}, "does not go with --record, --bench or --loop"},
+      {{"--bench", "--tap", "2"}, false, {}, "does not go with"},
+      {{"--loop", "--tap", "3"}, false, {}, "does not go with"},
   });
 }

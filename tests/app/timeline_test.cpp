@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "tests/app/recording_parts.h"
@@ -181,6 +183,62 @@ TEST(Timeline, ResetRestoresTheInitialState) {
     EXPECT_EQ(timeline.tracks[t].next, 0);
     EXPECT_EQ(timeline.tracks[t].count, counts[t]);
   }
+}
+
+namespace {
+
+// Puts the built-in sync back however a test ends.
+struct BuiltInSyncAfterwards {
+  ~BuiltInSyncAfterwards() { SyncReset(); }
+};
+
+}  // namespace
+
+TEST(Timeline, PlaysTheInstalledSyncInItsStoredOrder) {
+  BuiltInSyncAfterwards restore;
+  RecordingParts parts;
+  SyncTables tables;
+  const float starts[PART_COUNT] = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+  std::copy(std::begin(starts), std::end(starts), tables.partStartTimes);
+  tables.cueTimes[0] = {0.5f, 0.25f, 2.5f};
+  tables.cueTimes[3] = {1.0f};
+  timeline.showClock = 7.0f;
+  ASSERT_TRUE(InstallSync(tables));
+  EXPECT_EQ(timeline.showClock, 0.0f);  // installing rewinds the timeline
+  EXPECT_TRUE(InstalledSyncTables() == tables);
+  std::vector<float> switches;  // the show clock of each frame that changed the part
+  while (timeline.showClock <= SHOW_LENGTH) {
+    const int part = timeline.currentPart;
+    timeline.showClock += 0.25f;
+    UpdateCues();
+    if (timeline.currentPart != part) switches.push_back(timeline.showClock);
+  }
+  EXPECT_EQ(switches, (std::vector<float>{0.25f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}));
+  // 0.25 is stored after 0.5 and fires on the frame after it; track 4's 1.0 goes to the ending part.
+  EXPECT_EQ(RecordingParts::Cues(), (std::vector<PartCall>{{'C', 1, 1, 0.5f},
+                                                           {'C', 1, 1, 0.75f},
+                                                           {'C', 1, 4, 1.0f},
+                                                           {'C', 3, 1, 2.5f}}));
+
+  SyncReset();
+  EXPECT_TRUE(InstalledSyncTables() == BuiltInSync());
+}
+
+TEST(Timeline, InstallRefusesAnOversizedTrackAndKeepsTheSyncInPlace) {
+  BuiltInSyncAfterwards restore;
+  SyncTables tables = BuiltInSync();
+  tables.cueTimes[2].assign(size_t(MAX_TRACK_CUES) + 1, 1.0f);
+  TimelineReset();
+  timeline.showClock = 5.0f;
+  const CueTrack saved = timeline.tracks[2];
+  EXPECT_FALSE(InstallSync(tables));
+  EXPECT_EQ(timeline.showClock, 5.0f);
+  EXPECT_TRUE(InstalledSyncTables() == BuiltInSync());
+  // A track's storage stays where it is across installs, so a saved timeline never dangles.
+  tables.cueTimes[2].resize(size_t(MAX_TRACK_CUES));
+  ASSERT_TRUE(InstallSync(tables));
+  EXPECT_EQ(timeline.tracks[2].times, saved.times);
+  EXPECT_EQ(timeline.tracks[2].count, MAX_TRACK_CUES);
 }
 
 TEST(PartDispatch, NumbersOutsideTheTableDoNothing) {

@@ -130,6 +130,36 @@ TEST_F(DataArchiveTest, LookupOrderIsWorkingDirectoryThenDataThenArchive) {
   }
 }
 
+TEST_F(DataArchiveTest, HasFindsWhatReadFindsAndSaysNothing) {
+  WriteZip("do0z.avi", {{"Zip.TXT", "zip"}});
+  fs::create_directories("data/folder.txt");  // a folder is no file
+  WriteFile("disk.txt", "disk");
+  WriteFile("data/data.txt", "data");
+  WriteFile("../outside-" + directory.filename().string(), "outside");  // never reached through ".."
+  const std::string outside = "../outside-" + directory.filename().string();
+  struct Case {
+    const char* name;
+    int beforeOpen;  // without the archive
+    int afterOpen;
+  } cases[] = {{"disk.txt", 1, 1}, {"data.txt", 1, 1}, {"zip.txt", 0, 1}, {"folder.txt", 0, 0},
+               {"missing.txt", 0, 0}, {outside.c_str(), 0, 0}, {"", 0, 0}};
+  for (int open = 0; open < 2; ++open) {
+    if (open == 1) {
+      ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+    }
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (open == 1 ? " with the archive" : " without the archive"));
+      testing::internal::CaptureStdout();
+      const int has = dataArchive.Has(c.name);
+      EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+      EXPECT_EQ(has, open == 1 ? c.afterOpen : c.beforeOpen);
+      std::string out;
+      EXPECT_EQ(ReadCapturing(c.name, &out).data != nullptr, has == 1);
+    }
+  }
+  fs::remove(outside);
+}
+
 TEST_F(DataArchiveTest, MemberNamesMatchWithoutRegardToCase) {
   std::string big = Noise(70000, 7);
   WriteZip("do0z.avi", {{"Scene.XML", "<scene/>"}, {"BK7.png", big}});

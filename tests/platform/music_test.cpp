@@ -150,6 +150,34 @@ TEST_F(MusicTest, ViewerPauseHoldsTheTrackAndResumeGoesOn) {
   EXPECT_TRUE(std::any_of(samples.begin() + long(pauseTo), samples.end(), [](int16_t s) { return s != 0; }));
 }
 
+TEST_F(MusicTest, PositionFollowsPlaybackAndIsMinusOneWithoutADevice) {
+  EXPECT_EQ(MusicPosition(), -1.0);  // nothing started
+  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE * 4), "qv2.wav")), 1);
+  EXPECT_EQ(MusicPosition(), 0.0);  // started paused at the beginning
+  Wait(150);
+  EXPECT_EQ(MusicPosition(), 0.0);
+  MusicPlay();
+  Wait(400);
+  const double played = MusicPosition();
+  // The position runs ahead of what was heard by no more than the device's buffers.
+  EXPECT_GT(played, 0.1);
+  EXPECT_LT(played, 1.5);
+  MusicPause();
+  const double held = MusicPosition();
+  Wait(200);
+  EXPECT_EQ(MusicPosition(), held);  // a paused track keeps its place
+  ASSERT_EQ(MusicSeek(2.0), 0);
+  EXPECT_NEAR(MusicPosition(), 2.0, 0.05);
+  MusicStop();
+  EXPECT_EQ(MusicPosition(), -1.0);
+
+  MusicSetAudioEnabled(false);  // the chunk is kept but no device plays it
+  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE), "qv2.wav")), 1);
+  MusicPlay();
+  EXPECT_EQ(MusicPosition(), -1.0);
+  MusicStop();
+}
+
 TEST_F(MusicTest, EmptyChunkStaysSilentWithoutTouchingTheLibrary) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(MusicStart(MemChunk{}), 0);

@@ -201,6 +201,10 @@ TEST(SdlKeys, MapToTheShowsKeysAndModifiers) {
       {SDLK_ESCAPE, Key::ESCAPE}, {SDLK_q, Key::Q},          {SDLK_SPACE, Key::SPACE},
       {SDLK_RETURN, Key::RETURN}, {SDLK_KP_ENTER, Key::RETURN}, {SDLK_F11, Key::F11},
       {SDLK_F12, Key::F12},       {SDLK_a, Key::OTHER},      {SDLK_F10, Key::OTHER},
+      {SDLK_1, Key::DIGIT_1},     {SDLK_KP_1, Key::DIGIT_1}, {SDLK_2, Key::DIGIT_2},
+      {SDLK_KP_2, Key::DIGIT_2},  {SDLK_3, Key::DIGIT_3},    {SDLK_KP_3, Key::DIGIT_3},
+      {SDLK_4, Key::DIGIT_4},     {SDLK_KP_4, Key::DIGIT_4}, {SDLK_5, Key::OTHER},
+      {SDLK_0, Key::OTHER},       {SDLK_KP_5, Key::OTHER},
   };
   for (const Case& c : keys) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
   struct ModifierCase {
