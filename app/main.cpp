@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 
   if (!options.record.empty()) return RecordShow({options.record, options.fps, options.scale, options.frames});
   if (options.bench) return RunBenchmark({options.fps, options.frames, options.startSeconds});
+  if (options.benchSeek) return RunSeekBenchmark({options.fps, 0, 0.0f});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
@@ -38,5 +39,6 @@ int main(int argc, char** argv) {
   config.startSeconds = options.startSeconds;
   config.loop = options.loop;
   config.showFps = options.showFps;
+  config.watch = options.watch;
   return RunShow(config);
 }

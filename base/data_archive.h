@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "base/mem_chunk.h"
 
@@ -9,16 +12,33 @@
 // size field cannot make the program allocate without bound.
 constexpr int64_t DATA_FILE_MAX_SIZE = int64_t{256} << 20;
 
+// One file's bytes held in memory under the name it is read by; found false: read as missing.
+struct PinnedFile {
+  std::string name;
+  bool found = false;
+  std::vector<uint8_t> bytes;
+};
+
 // Lookup order of Read: the working directory, then "data/<name>", then the open zip archive
 // (member names compared without regard to letter case).
 struct DataArchive {
   void* handle = nullptr;  // the open zip archive (minizip unzFile), or null
   int isOpen = 0;          // 1 once an Open has succeeded; a later failed Open leaves it at 1
+  // While set, Read serves these files and nothing else, whatever the disk and the archive hold
+  // (a reload loads exactly the bytes its trial load was given); a name not among them is missing.
+  const std::vector<PinnedFile>* pinned = nullptr;
+  // Sees every chunk Read hands out, found or not (which part reads which file, what a trial load
+  // read); empty: none.
+  std::function<void(const MemChunk& chunk)> readHook;
 
   // Opens the zip archive by name in place of the current one; 1 on success, 0 (silently) if not.
   int Open(const char* name);
   // The whole file; size 0 (and no data) when it is found nowhere or is damaged.
   MemChunk Read(const char* name);
+
+ private:
+  MemChunk Look(const char* name);                  // the disk, then the archive
+  MemChunk ReadPinned(const char* name) const;
 };
 
 extern DataArchive dataArchive;

@@ -11,6 +11,12 @@ enum class Key {
   RETURN,  // the main Enter key and the keypad's
   F11,
   F12,
+  LEFT,
+  RIGHT,
+  PAGE_UP,
+  PAGE_DOWN,
+  HOME,
+  TAB,
 };
 
 // Modifier bits; either key of a pair (left or right) sets the bit.

@@ -73,6 +73,12 @@ Key KeyFromSdl(int32_t keycode) {
     case SDLK_KP_ENTER: return Key::RETURN;
     case SDLK_F11: return Key::F11;
     case SDLK_F12: return Key::F12;
+    case SDLK_LEFT: return Key::LEFT;
+    case SDLK_RIGHT: return Key::RIGHT;
+    case SDLK_PAGEUP: return Key::PAGE_UP;
+    case SDLK_PAGEDOWN: return Key::PAGE_DOWN;
+    case SDLK_HOME: return Key::HOME;
+    case SDLK_TAB: return Key::TAB;
     default: return Key::OTHER;
   }
 }

@@ -58,7 +58,7 @@ TEST(Options, UsageNamesEveryOption) {
   std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("usage: qvdemo", 0), 0u);
   for (const char* name : {"--window", "--help", "--version", "--loop", "--mute", "--integer-scale", "--novsync",
-                           "--show-fps", "--bench"}) {
+                           "--show-fps", "--bench", "--bench-seek", "--watch"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
     // Every option the usage lists is accepted.
     const char* argv[] = {"qvdemo", name};
@@ -79,6 +79,8 @@ TEST(Options, ViewerOptions) {
       {{"--part=7"}, true, {.startSeconds = 114.1f}, nullptr},
       {{"--part", "2", "--start", "5"}, true, {.startSeconds = 5.0f}, nullptr},  // the later one counts
       {{"--loop", "--mute", "--show-fps"}, true, {.loop = true, .mute = true, .showFps = true}, nullptr},
+      {{"--watch", "--window"}, true, {.windowed = true, .watch = true}, nullptr},
+      {{"--bench-seek", "--fps", "30"}, true, {.benchSeek = true, .fps = 30}, nullptr},
       {{"--integer-scale", "--novsync"}, true, {.integerScale = true, .vsync = false}, nullptr},
       {{"--filter", "linear"}, true, {.linearFilter = true}, nullptr},
       {{"--filter", "linear", "--filter=nearest"}, true, {}, nullptr},
@@ -112,5 +114,6 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
       {{"--frames", "-1"}, false, {}, "'--frames' needs a whole number"},
       {{"--fps", "99999999999999999999"}, false, {}, "'--fps' needs a whole number"},
       {{"--bench=1"}, false, {}, "'--bench' takes no value"},
+      {{"--watch=data"}, false, {}, "'--watch' takes no value"},
   });
 }

@@ -201,6 +201,9 @@ TEST(SdlKeys, MapToTheShowsKeysAndModifiers) {
       {SDLK_ESCAPE, Key::ESCAPE}, {SDLK_q, Key::Q},          {SDLK_SPACE, Key::SPACE},
       {SDLK_RETURN, Key::RETURN}, {SDLK_KP_ENTER, Key::RETURN}, {SDLK_F11, Key::F11},
       {SDLK_F12, Key::F12},       {SDLK_a, Key::OTHER},      {SDLK_F10, Key::OTHER},
+      {SDLK_LEFT, Key::LEFT},     {SDLK_RIGHT, Key::RIGHT},  {SDLK_PAGEUP, Key::PAGE_UP},
+      {SDLK_PAGEDOWN, Key::PAGE_DOWN}, {SDLK_HOME, Key::HOME}, {SDLK_TAB, Key::TAB},
+      {SDLK_END, Key::OTHER},     {SDLK_UP, Key::OTHER},     {SDLK_KP_4, Key::OTHER},
   };
   for (const Case& c : keys) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
   struct ModifierCase {
