@@ -63,9 +63,10 @@ void DrawStatusLines(Image screen) {
   DrawPixelText(screen, 4, y, line, TEXT);
   y += LINE_HEIGHT;
   if (scrub.active) {
-    const double reached = scrub.lastFrame > 0 ? double(scrub.frontier.frame) / scrub.lastFrame : 0.0;
-    std::snprintf(line, sizeof line, "HISTORY %.0f%%, %d SNAPSHOTS, %.1f MB", reached * 100.0,
-                  int(scrub.snapshots.size()), double(ScrubBytes()) / (1024.0 * 1024.0));
+    // How far the seeking history has run: seeks up to there take the snapshots' time only.
+    std::snprintf(line, sizeof line, "HISTORY TO %.1f S, %d SNAPSHOTS, %.1f MB",
+                  double(scrub.frontier.timeline.showClock), int(scrub.snapshots.size()),
+                  double(ScrubBytes()) / (1024.0 * 1024.0));
     DrawPixelText(screen, 4, y, line, DIM);
     y += LINE_HEIGHT;
   }

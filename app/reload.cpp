@@ -410,31 +410,36 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
   }
   if (taken.empty()) return result;
   std::string what;
+  bool changedAgain = false;
   if (show) {
-    ReloadShow(result);
+    changedAgain = !ReloadShow(result) && !result.failed;
     what = "the show set up again";
   } else {
-    for (int part = 1; part <= PART_COUNT && !result.failed; ++part) {
+    for (int part = 1; part <= PART_COUNT && !result.failed && !changedAgain; ++part) {
       if (!parts[part - 1]) continue;
-      ReloadPart(part, result);
+      changedAgain = !ReloadPart(part, result) && !result.failed;
       what += (what.empty() ? "part " : ", ") + std::to_string(part);
     }
     if (!what.empty()) what += " set up again";
   }
-  if (music && !result.failed) {
+  if (music && !result.failed && !changedAgain) {
     ReloadMusic();
     what += what.empty() ? "the music loaded again" : ", the music loaded again";
     result.reloaded = true;
   }
-  if (sync && !result.failed) {
+  if (sync && !result.failed && !changedAgain) {
     // The cue tracks and part start times are built into this program: nothing to read yet.
     what += what.empty() ? "sync.txt is not read by this build" : ", sync.txt not read";
   }
-  if (!result.failed) {
+  if (changedAgain) {
+    // The file that changed under the trial load is seen by the watch once more.
+    result.message = Joined(taken) + " changed while loading: taken up again once quiet";
+  } else if (!result.failed) {
     char line[256];
-    std::snprintf(line, sizeof line, "RELOADED %s: %s IN %.0f MS", Joined(taken).c_str(), what.c_str(),
+    std::snprintf(line, sizeof line, "reloaded %s: %s in %.0f ms", Joined(taken).c_str(), what.c_str(),
                   (Seconds() - start) * 1000.0);
     result.message = line;
+    std::fprintf(stderr, "qvdemo: %s\n", line);
   }
   SetOverlayStatus(result.message, result.failed);
   return result;

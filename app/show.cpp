@@ -28,8 +28,8 @@ enum class ShowEnd { OVER, STOPPED };  // past its last moment, or ended by the 
 constexpr double HOLD_HISTORY_SECONDS = 0.010;
 // While the show waits for the display, the history may take this share of a frame's time, and
 // at most the seconds after it.
-constexpr double IDLE_HISTORY_SHARE = 0.25;
-constexpr double IDLE_HISTORY_SECONDS = 0.004;
+constexpr double IDLE_HISTORY_SHARE = 0.4;
+constexpr double IDLE_HISTORY_SECONDS = 0.006;
 
 bool StopBeforeFrame(const ShowConfig& config) {
   if (config.present && (PresenterEscapePressed() != 0 || PresenterCloseRequested())) return true;
