@@ -342,3 +342,50 @@ TEST_F(ViewerTest, QEndsTheShowBeforeTheNextFrame) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(drawnFrames, 3);
 }
+
+TEST_F(ViewerTest, SeekKeysMoveTheShowToTheMomentTheyAskForAndAPausedShowStaysPaused) {
+  RecordingParts parts;
+  ShowConfig config = WindowedShow(ShowClockSource::FIXED_STEP);
+  const float step = float(1.0 / config.fps);
+  std::vector<float> clocks;
+  std::vector<int> partsShown;
+  float pausedClock = -1.0f;
+  config.onFrame = [&](int frame, float clock, const uint32_t*) {
+    clocks.push_back(clock);
+    partsShown.push_back(timeline.currentPart);
+    switch (frame) {
+      case 2: Push(KeyDown(SDLK_RIGHT)); break;
+      case 4: Push(KeyDown(SDLK_PAGEDOWN)); break;
+      case 6: Push(KeyDown(SDLK_RIGHT, KMOD_LSHIFT)); Push(KeyDown(SDLK_RIGHT, KMOD_LSHIFT)); break;
+      case 8: Push(KeyDown(SDLK_HOME)); break;
+      case 10: Push(KeyDown(SDLK_LEFT)); break;
+      case 12: Push(KeyDown(SDLK_SPACE)); Push(KeyDown(SDLK_PAGEDOWN)); break;
+      default: break;
+    }
+    return frame < 14;
+  };
+  config.stopRequested = [&] {
+    // The first turn held after the seek: the clock moved while the show stays paused.
+    if (viewer.paused && viewer.seek.kind == SEEK_NONE && pausedClock < 0.0f) {
+      pausedClock = timeline.showClock;
+      Push(KeyDown(SDLK_SPACE));
+    }
+    return false;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  ASSERT_EQ(clocks.size(), 15u);
+  // Each seek lands on the first frame of the fixed-step run at or past its moment; the frame
+  // shown next is one step on.
+  const float tolerance = 1e-3f;
+  EXPECT_NEAR(clocks[3], clocks[2] + 1.0f + step, step + tolerance);
+  EXPECT_GE(clocks[3], clocks[2] + 1.0f + step - tolerance);
+  EXPECT_NEAR(clocks[5], partStartTimes[1] + step, step + tolerance);  // the next part
+  EXPECT_EQ(partsShown[5], 2);
+  EXPECT_NEAR(clocks[7], clocks[6] + 10.0f + step, step + tolerance);  // two Shift+Right: 10 s
+  EXPECT_FLOAT_EQ(clocks[9], 2 * step);  // Home: the first frame, then one more
+  EXPECT_FLOAT_EQ(clocks[11], 2 * step);  // not before the beginning
+  EXPECT_NEAR(pausedClock, partStartTimes[1], step + tolerance);
+  EXPECT_FALSE(viewer.paused);
+  EXPECT_NEAR(clocks[13], pausedClock + step, tolerance);
+  EXPECT_EQ(partsShown[13], 2);
+}
