@@ -65,6 +65,7 @@ ReadRecord RecordOf(const MemChunk& chunk) {
 struct TrialOutcome {
   bool loaded = false;
   std::string output;  // everything the load printed, its error messages included
+  std::string error;   // the text of the message box a failed load showed, if it showed one
   std::vector<ReadRecord> reads;
   uint32_t randomAfter = 0;
   int texturesMade = 0;
@@ -74,14 +75,27 @@ struct TrialOutcome {
 // it made to the log pipe, which is complete only when the load came through.
 std::vector<ReadRecord> trialReads;
 int trialLogFd = -1;
+std::string trialMessage;  // the last message box's text
 
 void LogTrialReads() {
   dataArchive.readHook = [](const MemChunk& chunk) { trialReads.push_back(RecordOf(chunk)); };
 }
 
+void WriteAll(int fd, const void* data, size_t size);
+
+constexpr uint32_t LOG_END = 0x454E4F44;    // the log's last word: the load came through
+constexpr uint32_t LOG_ERROR = 0x52524F45;  // the log's first word when it holds a failure's message
+
+// The exit hook of the child: a load that ends the program ends the trial, saying why.
 [[noreturn]] void EndTrialChild(int code) {
   std::fflush(stdout);
   std::fflush(stderr);
+  if (!trialMessage.empty()) {
+    const uint32_t header[2] = {LOG_ERROR, uint32_t(trialMessage.size())};
+    if (write(trialLogFd, header, sizeof header) == ssize_t(sizeof header)) {
+      [[maybe_unused]] const ssize_t done = write(trialLogFd, trialMessage.data(), trialMessage.size());
+    }
+  }
   _exit(code == 0 ? 1 : code & 0xFF);
 }
 
@@ -101,8 +115,6 @@ void WriteValue(int fd, T value) {
   WriteAll(fd, &value, sizeof value);
 }
 
-constexpr uint32_t LOG_END = 0x454E4F44;  // the log's last word: the load came through
-
 void WriteTrialLog(int texturesBefore) {
   WriteValue(trialLogFd, uint32_t(trialReads.size()));
   for (const ReadRecord& read : trialReads) {
@@ -117,8 +129,16 @@ void WriteTrialLog(int texturesBefore) {
   WriteValue(trialLogFd, LOG_END);
 }
 
-// Reads the log; false unless it is whole.
+// Reads the log; false unless it is whole. A failure's message is kept.
 bool ParseTrialLog(const std::string& log, TrialOutcome& outcome) {
+  uint32_t header[2] = {};
+  if (log.size() >= sizeof header) {
+    std::memcpy(header, log.data(), sizeof header);
+    if (header[0] == LOG_ERROR) {
+      outcome.error = log.substr(sizeof header, header[1]);
+      return false;
+    }
+  }
   size_t at = 0;
   auto take = [&](void* out, size_t size) {
     if (log.size() - at < size) return false;
@@ -196,7 +216,8 @@ TrialOutcome TrialLoad(Load load) {
     dup2(outputPipe[1], STDERR_FILENO);
     close(outputPipe[1]);
     trialLogFd = logPipe[1];
-    SetMessageBoxHook(nullptr);
+    trialMessage.clear();
+    SetMessageBoxHook([](const char* text, const char*) { trialMessage = text; });
     SetExitHook(EndTrialChild);
     trialReads.clear();
     const int texturesBefore = render.textures.count;
@@ -218,7 +239,8 @@ TrialOutcome TrialLoad(Load load) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    outcome.loaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && ParseTrialLog(log, outcome);
+    const bool parsed = ParseTrialLog(log, outcome);
+    outcome.loaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 && parsed;
     if (ended && WIFSIGNALED(status)) outcome.output += "\nthe loader crashed\n";
   } else {
     outcome.output = "no process for a trial load could be started\n";
@@ -272,7 +294,7 @@ std::string Joined(const std::vector<std::string>& names) {
 
 void ReportFailure(ReloadResult& result, const std::string& what, const TrialOutcome& trial) {
   result.failed = true;
-  result.message = LastLine(trial.output) + " (" + what + " kept as it was)";
+  result.message = (trial.error.empty() ? LastLine(trial.output) : trial.error) + " (" + what + " kept as it was)";
   std::fprintf(stderr, "qvdemo: reloading %s failed; it stays as it was:\n%s", what.c_str(),
                trial.output.c_str());
   if (!trial.output.empty() && trial.output.back() != '\n') std::fputc('\n', stderr);

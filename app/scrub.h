@@ -13,7 +13,8 @@
 // run, remembered as a snapshot every SNAPSHOT_SECONDS of show time. It is run on by the catch-up
 // of a late start, while the live show waits for the display, and by the seeks themselves; its
 // frames before the one sought are run without a picture (nothing a frame keeps depends on the
-// pixels of an earlier one), which takes a fraction of a drawn frame's time.
+// pixels of an earlier one, nor on the triangles a batch makes), which takes about a twentieth of
+// a drawn frame's time.
 constexpr float SNAPSHOT_SECONDS = 1.0f;
 
 struct ScrubState {

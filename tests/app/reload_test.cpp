@@ -176,7 +176,8 @@ TEST_F(ReloadTest, ABrokenFileLeavesTheShowAsItWasAndAGoodOneIsTakenUpAtTheSameM
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_TRUE(broken.failed);
   EXPECT_FALSE(broken.reloaded);
-  EXPECT_NE(broken.message.find("bk4.png"), std::string::npos) << broken.message;
+  // The loader's own message, not whatever else it printed before.
+  EXPECT_EQ(broken.message.rfind("bk4.png: ", 0), 0u) << broken.message;
   EXPECT_NE(said.find("bk4.png"), std::string::npos) << said;
   EXPECT_EQ(overlay.status, broken.message);
   EXPECT_TRUE(overlay.statusIsError);
