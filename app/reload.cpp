@@ -359,6 +359,16 @@ bool ReloadPart(int part, ReloadResult& result) {
   return true;
 }
 
+// Where sync.txt is taken up. The cue tracks and part start times are still built into the
+// program, so there is nothing to read yet. Once they can come from the file: read it anew (a file
+// that does not load keeps the tables in use, its message reported like a loader's), then start
+// the seeking history afresh from the state after set-up with the new tables (every later snapshot
+// holds cursors into the old ones) and seek to the show's clock. False: nothing was reloaded.
+bool ReloadSync(std::string& what) {
+  what += what.empty() ? "sync.txt is not read by this build" : ", sync.txt not read";
+  return false;
+}
+
 void ReloadMusic() {
   MusicStart(dataArchive.Read(MUSIC_NAME));
   MusicPlay();
@@ -449,10 +459,7 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
     what += what.empty() ? "the music loaded again" : ", the music loaded again";
     result.reloaded = true;
   }
-  if (sync && !result.failed && !changedAgain) {
-    // The cue tracks and part start times are built into this program: nothing to read yet.
-    what += what.empty() ? "sync.txt is not read by this build" : ", sync.txt not read";
-  }
+  if (sync && !result.failed && !changedAgain && ReloadSync(what)) result.reloaded = true;
   if (changedAgain) {
     // The file that changed under the trial load is seen by the watch once more.
     result.message = Joined(taken) + " changed while loading: taken up again once quiet";
