@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numeric>
+#include <random>
 
 #include "image/blit.h"
 #include "render/triangle_spans.h"
@@ -12,7 +13,10 @@
 #include "app/part_dispatch.h"
 #include "capture/progress.h"
 #include "app/recorder.h"
+#include "app/scrub.h"
+#include "app/show.h"
 #include "app/timeline.h"
+#include "base/frame_timer.h"
 
 FrameTimeSummary SummariseFrameTimes(std::vector<double> milliseconds) {
   FrameTimeSummary summary;
@@ -84,5 +88,54 @@ int RunBenchmark(const BenchRequest& request) {
   }
   PrintRow("all", SummariseFrameTimes(all));
   std::printf("(frame times in milliseconds)\n");
+  return EXIT_NORMAL;
+}
+
+int RunSeekBenchmark(const BenchRequest& request) {
+  const double fps = request.fps;
+  SetUpShow();
+  // The whole show with pictures, as a late start's catch-up runs it: the yardstick.
+  const int lastFrame = ShowFrameCount(request.fps);
+  double started = SteadySeconds();
+  for (int frame = 1; frame <= lastFrame; ++frame) {
+    frameTimer.TickFixed(fps);
+    RunShowFrame();
+  }
+  const double drawnSeconds = SteadySeconds() - started;
+  const double frameMs = drawnSeconds * 1000.0 / lastFrame;
+  ShutDownShow();
+
+  SetUpShow();
+  ScrubBegin(fps);
+  started = SteadySeconds();
+  ScrubAdvance(1e9);
+  const double historySeconds = SteadySeconds() - started;
+
+  std::mt19937 random(SEEK_BENCH_SEED);
+  std::uniform_real_distribution<float> moment(0.0f, SHOW_LENGTH);
+  std::vector<double> seeks;
+  for (int i = 0; i < SEEK_BENCH_SEEKS; ++i) {
+    const float target = moment(random);
+    started = SteadySeconds();
+    ScrubSeek(target);
+    seeks.push_back((SteadySeconds() - started) * 1000.0);
+  }
+  const FrameTimeSummary summary = SummariseFrameTimes(seeks);
+  const size_t bytes = ScrubBytes();
+  const int snapshots = int(scrub.snapshots.size());
+  ScrubReset();
+  ShutDownShow();
+
+  std::printf("qvdemo %s seek benchmark: %s build, %s, fixed step 1/%d s, %d frames\n", QV_VERSION,
+              QV_BUILD_TYPE, SimdPathName().c_str(), request.fps, lastFrame);
+  std::printf("whole show with pictures:    %8.1f ms (%.3f ms a frame)\n", drawnSeconds * 1000.0, frameMs);
+  std::printf("history without pictures:    %8.1f ms (%.3f ms a frame, %.1f times faster)\n",
+              historySeconds * 1000.0, historySeconds * 1000.0 / lastFrame,
+              historySeconds > 0.0 ? drawnSeconds / historySeconds : 0.0);
+  std::printf("snapshots: %d, one every %.1f s, %.1f MiB in all\n", snapshots, double(SNAPSHOT_SECONDS),
+              double(bytes) / (1024.0 * 1024.0));
+  std::printf("%d seeks to random moments (seed %u): median %.2f ms (%.1f frames), worst %.2f ms (%.1f frames)\n",
+              SEEK_BENCH_SEEKS, SEEK_BENCH_SEED, summary.median, summary.median / frameMs, summary.worst,
+              summary.worst / frameMs);
   return EXIT_NORMAL;
 }

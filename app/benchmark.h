@@ -27,3 +27,12 @@ std::string SimdPathName();
 // 99th-percentile and worst frame times per part and in total, with the build type and SIMD path.
 // Returns the program's exit code.
 int RunBenchmark(const BenchRequest& request);
+
+constexpr int SEEK_BENCH_SEEKS = 100;
+constexpr unsigned SEEK_BENCH_SEED = 2024;
+
+// Sets the show up headless, runs its fixed-step history at request.fps to the end, timed with and
+// without pictures, then seeks to SEEK_BENCH_SEEKS moments drawn uniformly over the show from a
+// fixed seed and prints the median and worst seek, each also in frames drawn with a picture, and
+// the memory the snapshots take. Returns the program's exit code.
+int RunSeekBenchmark(const BenchRequest& request);

@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     return RecordShow({options.record, options.fps, options.scale, options.frames, startSeconds, options.overwrite});
   }
   if (options.bench) return RunBenchmark({options.fps, options.frames, startSeconds});
+  if (options.benchSeek) return RunSeekBenchmark({options.fps, 0, 0.0f});
 
   ShowConfig config;
   config.presenterOptions.windowed = options.windowed;
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   config.startSeconds = startSeconds;
   config.loop = options.loop;
   config.showFps = options.showFps;
+  config.watch = options.watch;
   if (options.tap > 0) return RunTapSession(config, options.tap, sync, SYNC_FILE_NAME);
   return RunShow(config);
 }

@@ -81,6 +81,8 @@ const OptionDef OPTION_TABLE[] = {
      [](Options& o, const char*, std::string&) { return !(o.vsync = false); }},
     {"--show-fps", nullptr, "show the frames per second in the window title",
      [](Options& o, const char*, std::string&) { return o.showFps = true; }},
+    {"--watch", nullptr, "reload the show's files beside the program when they change",
+     [](Options& o, const char*, std::string&) { return o.watch = true; }},
     {"--record", "FILE", "render the show without a window into FILE: .mp4 and other video files "
      "(with the music, needs ffmpeg), .y4m, or a folder of PNG frames",
      [](Options& o, const char* v, std::string& e) {
@@ -92,6 +94,8 @@ const OptionDef OPTION_TABLE[] = {
      [](Options& o, const char*, std::string&) { return o.overwrite = true; }},
     {"--bench", nullptr, "render the show as fast as possible and print frame times per part",
      [](Options& o, const char*, std::string&) { return o.bench = true; }},
+    {"--bench-seek", nullptr, "time 100 seeks to random moments of the show and print their latency",
+     [](Options& o, const char*, std::string&) { return o.benchSeek = true; }},
     {"--fps", "N", "frames per second of --record and --bench (default 60)",
      [](Options& o, const char* v, std::string& e) { return ParseInt("--fps", v, 1, 1000, o.fps, e); }},
     {"--scale", "N", "enlarge recorded frames N times, pixels kept sharp (default 2 for video files)",
@@ -169,8 +173,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (!option->apply(options, value, error)) return false;
   }
-  if (options.tap > 0 && (!options.record.empty() || options.bench || options.loop)) {
-    error = "--tap plays the show once, live: it does not go with --record, --bench or --loop";
+  if (options.tap > 0 && (!options.record.empty() || options.bench || options.loop || options.watch)) {
+    error = "--tap plays the show once, live: it does not go with --record, --bench, --loop or --watch";
     return false;
   }
   return true;
@@ -180,7 +184,9 @@ std::string UsageText() {
   std::string text = "usage: qvdemo [options]\n"
                      "Plays the show full screen; Escape ends it.\n"
                      "keys: F11 or Alt+Enter full screen / window, F12 screenshot, Space pause,\n"
-                     "      Escape or Q end; with --tap, Space and 1 to 4 tap cues instead\n"
+                     "      Left / Right 1 s back / on (Shift: 5 s), Page Up / Page Down part before /\n"
+                     "      after, Home from the beginning, Tab the overlay, Escape or Q end;\n"
+                     "      with --tap, Space and 1 to 4 tap cues instead\n"
                      "options:\n";
   for (const OptionDef& option : OPTION_TABLE) {
     std::string left = std::string("  ") + option.name;

@@ -11,6 +11,7 @@ struct Options {
   std::string record;     // --record FILE: render at a fixed step, no window, into FILE
   bool overwrite = false; // --overwrite: --record may replace an existing output
   bool bench = false;     // --bench: render at a fixed step as fast as possible and report times
+  bool benchSeek = false; // --bench-seek: time seeks to random moments and report them
   int fps = 60;           // --fps N: frames per second of the fixed step
   int scale = 0;          // --scale N: enlarge recorded frames N times; 0 picks per format
   int frames = 0;         // --frames N: record or benchmark only the first N frames; 0: all
@@ -22,6 +23,7 @@ struct Options {
   bool linearFilter = false;   // --filter linear (nearest is the default)
   bool vsync = true;           // --novsync turns it off
   bool showFps = false;        // --show-fps
+  bool watch = false;          // --watch: reload the show's files when they change
   bool check = false;          // --check [ARCHIVE]: check the content instead of playing
   std::string checkArchive = "do0z.avi";
   std::string writeSync;       // --write-sync FILE: write the built-in sync into FILE instead of playing

@@ -1,6 +1,10 @@
 // The show's start-up order, frame loop and shutdown.
 #include "app/show.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
 #include "image/image.h"
 #include "parts/parts.h"
 #include "render/render_state.h"
@@ -9,13 +13,23 @@
 #include "base/fatal.h"
 #include "base/frame_timer.h"
 #include "platform/music.h"
+#include "app/overlay.h"
 #include "app/part_dispatch.h"
+#include "app/reload.h"
+#include "app/scrub.h"
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
 
 namespace {
 
 enum class ShowEnd { OVER, STOPPED };  // past its last moment, or ended by the viewer
+
+// Real time the seeking history may take while the show is paused, per turn of the hold.
+constexpr double HOLD_HISTORY_SECONDS = 0.010;
+// While the show waits for the display, the history may take this share of a frame's time, and
+// at most the seconds after it.
+constexpr double IDLE_HISTORY_SHARE = 0.4;
+constexpr double IDLE_HISTORY_SECONDS = 0.006;
 
 bool StopBeforeFrame(const ShowConfig& config) {
   if (config.present && (PresenterEscapePressed() != 0 || PresenterCloseRequested())) return true;
@@ -30,7 +44,6 @@ void AdvanceClock(const ShowConfig& config, bool catchingUp) {
   } else {
     frameTimer.Tick();
   }
-  timeline.showClock += frameTimer.timeStep;
 }
 
 // The music and the real frame timer start together, from the moment the show clock is at.
@@ -40,8 +53,91 @@ void GoLive() {
   frameTimer.Start();
 }
 
+// After the show was put at another moment (a seek, a reload): the music follows, and the real
+// frame timer goes on from there.
+void AfterJump() {
+  MusicSeek(timeline.showClock);
+  frameTimer.Start();
+  ViewerSeekDone();
+}
+
+// Carries out the viewer's seek: the show is put at the frame of the fixed-step run the request
+// lands on.
+void CarryOutSeek() {
+  const SeekRequest request = viewer.seek;
+  viewer.seek = SeekRequest{};
+  const float target = SeekTarget(request, timeline.showClock, timeline.currentPart);
+  if (target >= 0.0f && ScrubSeek(target)) AfterJump();
+}
+
+// What the presenter shows: the screen, or a copy of it with the overlay.
+const uint32_t* Presented(const uint32_t* screen) {
+  return viewer.overlay ? ComposeOverlay(screen) : screen;
+}
+
+// Only the time the presenter would spend waiting for the display goes to the history.
+double IdleSeconds(const ShowConfig& config) {
+  if (!config.presenterOptions.vsync) return 0.0;
+  return std::min(IDLE_HISTORY_SECONDS, double(frameTimer.timeStep) * IDLE_HISTORY_SHARE);
+}
+
 // One round of the show: start-up, the frame loop from startSeconds, shutdown.
 ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
+  SetUpShow();
+  // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
+  MusicSetAudioEnabled(config.audio);
+  MusicStart(dataArchive.Read("qv2.wav"));
+  // A viewer can seek; recordings, benchmarks and tests keep no history.
+  const bool seeking = config.present;
+  if (seeking) ScrubBegin(config.fps);
+  bool live = startSeconds <= 0.0f;
+  if (live) GoLive();
+
+  ShowEnd end = ShowEnd::STOPPED;
+  for (int frame = 0; !StopBeforeFrame(config);) {
+    if (live && seeking && viewer.seek.kind != SEEK_NONE) CarryOutSeek();
+    if (live && seeking && config.watch && WatchPoll(double(ReadCounter()) / double(CounterFrequency()))) {
+      AfterJump();
+    }
+    if (live && viewer.paused) {
+      if (seeking) ScrubAdvance(HOLD_HISTORY_SECONDS);
+      const uint32_t* screen = frameBufferState.screenBuffer;
+      ViewerHold(screen, config.present ? Presented(screen) : nullptr);
+      continue;
+    }
+    ViewerEndHold();
+    const int64_t frameStart = ReadCounter();
+    AdvanceClock(config, !live);
+    RunShowFrame();
+    // The frame that takes the clock past the end is drawn but never shown.
+    if (timeline.showClock > SHOW_LENGTH) {
+      end = ShowEnd::OVER;
+      break;
+    }
+    const int index = frame++;
+    if (!live) {
+      if (seeking) ScrubNoteFrame(index + 1);
+      if (timeline.showClock < startSeconds) continue;
+      // The first frame at or past the start moment is the first one shown.
+      live = true;
+      GoLive();
+    }
+    NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
+    if (config.onFrame && !config.onFrame(index, timeline.showClock, frameBufferState.screenBuffer)) break;
+    ViewerFrameShown(frameBufferState.screenBuffer);
+    if (config.present) PresenterPresent(Presented(frameBufferState.screenBuffer));
+    if (seeking) ScrubAdvance(IdleSeconds(config));
+  }
+
+  MusicStop();
+  ScrubReset();
+  ShutDownShow();
+  return end;
+}
+
+}  // namespace
+
+void SetUpShow() {
   TimelineReset();
   FrameTimerReset();
   FrameBufferInit();
@@ -51,64 +147,42 @@ ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
   dataArchive.Open("do0z.avi");
   PartsReset();
   XmlLoaderReset();
-  for (int part = 1; part <= PART_COUNT; ++part) PartSetup(part);
+  for (int part = 1; part <= PART_COUNT; ++part) SetUpPartRecorded(part);
   EnableCap(CAP_TEXTURE);
   EnableCap(CAP_RESERVED);
-  // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
-  MusicSetAudioEnabled(config.audio);
-  MusicStart(dataArchive.Read("qv2.wav"));
-  bool live = startSeconds <= 0.0f;
-  if (live) GoLive();
+}
 
-  ShowEnd end = ShowEnd::STOPPED;
-  for (int frame = 0; !StopBeforeFrame(config);) {
-    if (live && viewer.paused) {
-      ViewerHold(frameBufferState.screenBuffer, config.present);
-      continue;
-    }
-    ViewerEndHold();
-    AdvanceClock(config, !live);
-    UpdateCues();
-    FrameBufferClear();
-    PartFrame(timeline.currentPart);
-    // The frame that takes the clock past the end is drawn but never shown.
-    if (timeline.showClock > SHOW_LENGTH) {
-      end = ShowEnd::OVER;
-      break;
-    }
-    const int index = frame++;
-    if (!live) {
-      if (timeline.showClock < startSeconds) continue;
-      // The first frame at or past the start moment is the first one shown.
-      live = true;
-      GoLive();
-    }
-    if (config.onFrame && !config.onFrame(index, timeline.showClock, frameBufferState.screenBuffer)) break;
-    ViewerFrameShown(frameBufferState.screenBuffer);
-    if (config.present) PresenterPresent(frameBufferState.screenBuffer);
-  }
+void RunShowFrame() {
+  timeline.showClock += frameTimer.timeStep;
+  UpdateCues();
+  FrameBufferClear();
+  PartFrame(timeline.currentPart);
+}
 
-  MusicStop();
+void ShutDownShow() {
   RendererShutdown();
   FrameBufferRelease();
   DataArchiveReset();
-  return end;
 }
-
-}  // namespace
 
 int RunShow(const ShowConfig& config) {
   TimelineReset();
   FrameTimerReset();
   ViewerReset();
+  OverlayReset();
   viewer.showFps = config.showFps;
 
   if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
     return EXIT_NO_DISPLAY;
   }
   if (config.present) PresenterSetKeyHandler(config.keyHandler != nullptr ? config.keyHandler : ViewerHandleKey);
+  std::string error;
+  if (config.present && config.watch && !WatchBegin(error)) {
+    std::fprintf(stderr, "qvdemo: --watch: %s; the show plays without it\n", error.c_str());
+  }
   float start = config.startSeconds;
   while (PlayShow(config, start) == ShowEnd::OVER && config.loop) start = 0.0f;
+  WatchEnd();
   // The display goes back to the desktop's own state at a normal end as well.
   if (config.present) {
     PresenterClose();

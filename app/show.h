@@ -27,6 +27,9 @@ struct ShowConfig {
   bool showFps = false;  // frames per second in the window title
   // Receives the keys while the show is presented; null: the viewer's keys (ViewerHandleKey).
   KeyHandler keyHandler = nullptr;
+  // Watch the show's files beside the program and reload what reads a file that changed (--watch);
+  // only while the show is presented.
+  bool watch = false;
   // Called for every frame that is shown (after the part drew it, before presenting), with the
   // frame's index from 0, the show clock and the WIDTH x SCREEN_HEIGHT screen buffer. Returning
   // false ends the show as Escape does. The index counts the unshown frames of a late start too;
@@ -39,3 +42,13 @@ struct ShowConfig {
 // Runs the whole show and returns the program's exit code: EXIT_NORMAL after the end or Escape,
 // EXIT_NO_DISPLAY when the presenter cannot open.
 int RunShow(const ShowConfig& config);
+
+// The steps RunShow is made of, for the seeking history and for tests that drive the show frame
+// by frame. Set-up: the clock and timer at 0, the frame buffer, the renderer, the archive, every
+// part's set-up in order and the two capabilities; the music is not touched.
+void SetUpShow();
+// One frame after the frame timer has ticked: the show clock advances by its step, the cues and
+// the schedule move on, the frame is cleared and the current part draws it.
+void RunShowFrame();
+// The renderer, the frame buffer and the archive released.
+void ShutDownShow();

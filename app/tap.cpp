@@ -67,6 +67,13 @@ void TapHandleKey(Key key, uint16_t modifiers) {
     case Key::DIGIT_2: track = 2; break;
     case Key::DIGIT_3: track = 3; break;
     case Key::DIGIT_4: track = 4; break;
+    // Seeking would play stretches twice or not at all: the taps replace the cues of exactly the
+    // stretch from the start moment to the end, heard once.
+    case Key::LEFT:
+    case Key::RIGHT:
+    case Key::PAGE_UP:
+    case Key::PAGE_DOWN:
+    case Key::HOME: return;
     default: ViewerHandleKey(key, modifiers); return;
   }
   if (track < 1 || track > CUE_TRACK_COUNT) return;

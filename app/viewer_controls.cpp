@@ -1,4 +1,5 @@
-// The viewer's keys: full screen, screenshot, pause and quit, and the frame-rate title.
+// The viewer's keys: full screen, screenshot, pause, quit, seeking and the overlay, and the frame-rate
+// title.
 #include "app/viewer_controls.h"
 
 #include <chrono>
@@ -51,9 +52,24 @@ ViewerAction ViewerKeyAction(Key key, uint16_t modifiers) {
     case Key::RETURN: return (modifiers & KEY_MOD_ALT) != 0 ? VIEWER_TOGGLE_FULLSCREEN : VIEWER_NONE;
     case Key::F12: return VIEWER_SCREENSHOT;
     case Key::SPACE: return VIEWER_TOGGLE_PAUSE;
+    case Key::LEFT: return (modifiers & KEY_MOD_SHIFT) != 0 ? VIEWER_SEEK_BACK_FAR : VIEWER_SEEK_BACK;
+    case Key::RIGHT: return (modifiers & KEY_MOD_SHIFT) != 0 ? VIEWER_SEEK_FORWARD_FAR : VIEWER_SEEK_FORWARD;
+    case Key::PAGE_UP: return VIEWER_PREVIOUS_PART;
+    case Key::PAGE_DOWN: return VIEWER_NEXT_PART;
+    case Key::HOME: return VIEWER_RESTART;
+    case Key::TAB: return VIEWER_TOGGLE_OVERLAY;
     default: return VIEWER_NONE;
   }
 }
+
+namespace {
+
+void RequestStep(float seconds) {
+  if (viewer.seek.kind != SEEK_BY) viewer.seek = SeekRequest{SEEK_BY, 0.0f};
+  viewer.seek.seconds += seconds;
+}
+
+}  // namespace
 
 void ViewerHandleKey(Key key, uint16_t modifiers) {
   switch (ViewerKeyAction(key, modifiers)) {
@@ -61,6 +77,14 @@ void ViewerHandleKey(Key key, uint16_t modifiers) {
     case VIEWER_TOGGLE_FULLSCREEN: PresenterToggleFullscreen(); break;
     case VIEWER_SCREENSHOT: viewer.screenshotRequested = true; break;
     case VIEWER_TOGGLE_PAUSE: ViewerSetPaused(!viewer.paused); break;
+    case VIEWER_SEEK_BACK: RequestStep(-SEEK_STEP); break;
+    case VIEWER_SEEK_BACK_FAR: RequestStep(-SEEK_FAR_STEP); break;
+    case VIEWER_SEEK_FORWARD: RequestStep(SEEK_STEP); break;
+    case VIEWER_SEEK_FORWARD_FAR: RequestStep(SEEK_FAR_STEP); break;
+    case VIEWER_PREVIOUS_PART: viewer.seek = SeekRequest{SEEK_PREVIOUS_PART, 0.0f}; break;
+    case VIEWER_NEXT_PART: viewer.seek = SeekRequest{SEEK_NEXT_PART, 0.0f}; break;
+    case VIEWER_RESTART: viewer.seek = SeekRequest{SEEK_RESTART, 0.0f}; break;
+    case VIEWER_TOGGLE_OVERLAY: viewer.overlay = !viewer.overlay; break;
     case VIEWER_NONE: break;
   }
 }
@@ -79,7 +103,7 @@ void ViewerFrameShown(const uint32_t* screen) {
   if (viewer.showFps) ShowFramesPerSecond();
 }
 
-void ViewerHold(const uint32_t* screen, bool present) {
+void ViewerHold(const uint32_t* screen, const uint32_t* presented) {
   if (!viewer.holding) {
     viewer.holding = true;
     viewer.holdStartCount = ReadCounter();
@@ -87,8 +111,12 @@ void ViewerHold(const uint32_t* screen, bool present) {
   TakeRequestedScreenshot(screen);
   // The frame rate starts afresh after the pause.
   viewer.fpsFrames = 0;
-  if (present) PresenterPresent(screen);
+  if (presented != nullptr) PresenterPresent(presented);
   std::this_thread::sleep_for(HOLD_WAIT);
+}
+
+void ViewerSeekDone() {
+  if (viewer.holding) viewer.holdStartCount = ReadCounter();
 }
 
 void ViewerEndHold() {

@@ -1,5 +1,5 @@
-// The viewer's keys and their effects: full screen, screenshot, pause, quit, and the frame rate in
-// the window title.
+// The viewer's keys and their effects: full screen, screenshot, pause, quit, seeking, the overlay,
+// and the frame rate in the window title.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,25 @@ enum ViewerAction {
   VIEWER_TOGGLE_FULLSCREEN,  // F11, Alt+Enter
   VIEWER_SCREENSHOT,         // F12
   VIEWER_TOGGLE_PAUSE,       // Space
+  VIEWER_SEEK_BACK,          // Left: 1 s back
+  VIEWER_SEEK_BACK_FAR,      // Shift+Left: 5 s back
+  VIEWER_SEEK_FORWARD,       // Right: 1 s on
+  VIEWER_SEEK_FORWARD_FAR,   // Shift+Right: 5 s on
+  VIEWER_PREVIOUS_PART,      // Page Up
+  VIEWER_NEXT_PART,          // Page Down
+  VIEWER_RESTART,            // Home
+  VIEWER_TOGGLE_OVERLAY,     // Tab
 };
+
+// Where a seek asked for by a key goes, relative to the show clock or to the part schedule.
+enum SeekKind { SEEK_NONE, SEEK_BY, SEEK_PREVIOUS_PART, SEEK_NEXT_PART, SEEK_RESTART };
+struct SeekRequest {
+  SeekKind kind = SEEK_NONE;
+  float seconds = 0.0f;  // SEEK_BY: how far, negative backward
+};
+
+constexpr float SEEK_STEP = 1.0f;      // Left, Right
+constexpr float SEEK_FAR_STEP = 5.0f;  // with Shift
 
 struct ViewerState {
   bool paused = false;               // Space: the show loop holds the picture until resumed
@@ -24,6 +42,10 @@ struct ViewerState {
   bool showFps = false;              // frames per second in the window title
   int64_t fpsStartCount = 0;         // counter value at the start of the current measurement
   int fpsFrames = 0;                 // frames shown since then
+  // A seek the show loop carries out before its next frame. Steps given before it does add up;
+  // a jump to a part or to the beginning replaces what was asked before it.
+  SeekRequest seek;
+  bool overlay = false;  // Tab: the maker's overlay over the presented picture
 };
 extern ViewerState viewer;
 
@@ -43,8 +65,13 @@ void ViewerSetPaused(bool paused);
 void ViewerFrameShown(const uint32_t* screen);
 
 // Called by the show loop once per turn while paused: the picture stays, a requested screenshot
-// is written, and a paused presenter is shown again so that it keeps answering its window.
-void ViewerHold(const uint32_t* screen, bool present);
+// is written, and `presented` (the screen, or the screen with the overlay; null: none) is shown
+// again so that the presenter keeps answering its window.
+void ViewerHold(const uint32_t* screen, const uint32_t* presented);
+
+// Called by the show loop after it moved the show to another moment: a hold in progress counts
+// from now, so that the clock goes on from the new moment when the show resumes.
+void ViewerSeekDone();
 
 // Called by the show loop before every frame it runs: after a hold, the frame timer's origin moves
 // on by the time spent holding, so the show clock goes on without a jump.

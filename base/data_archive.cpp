@@ -7,6 +7,7 @@
 #include <unzip.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 DataArchive dataArchive;
@@ -112,6 +113,26 @@ int DataArchive::Open(const char* name) {
 }
 
 MemChunk DataArchive::Read(const char* name) {
+  MemChunk chunk = pinned != nullptr ? ReadPinned(name) : Look(name);
+  if (readHook) readHook(chunk);
+  return chunk;
+}
+
+MemChunk DataArchive::ReadPinned(const char* name) const {
+  MemChunk chunk;
+  chunk.name = name;
+  for (const PinnedFile& file : *pinned) {
+    if (file.name != chunk.name || !file.found) continue;
+    chunk.data = std::make_unique<uint8_t[]>(file.bytes.size());
+    if (!file.bytes.empty()) std::memcpy(chunk.data.get(), file.bytes.data(), file.bytes.size());
+    chunk.size = static_cast<int32_t>(file.bytes.size());
+    break;
+  }
+  if (chunk.size == 0) chunk.data.reset();
+  return chunk;
+}
+
+MemChunk DataArchive::Look(const char* name) {
   MemChunk chunk;
   chunk.name = name;
 

@@ -1,15 +1,10 @@
-// The show's own 5 x 7 pixel font and text drawing with outline, shadow and colour ramps.
+// Text drawing with outline, shadow and colour ramps over the show's own 5 x 7 pixel font.
 #pragma once
 
 #include <string>
 
 #include "content/picture.h"
-
-constexpr int GLYPH_WIDTH = 5;
-constexpr int GLYPH_HEIGHT = 7;
-
-// Whether the cell (column, row) of the glyph for `c` is set; unknown characters are blank.
-bool GlyphBit(char c, int column, int row);
+#include "image/pixel_font.h"
 
 // Looks of drawn text: each font pixel becomes a `scale` x `scale` block, coloured from `top`
 // to `bottom` over the height of the line, with a dark outline and a drop shadow.

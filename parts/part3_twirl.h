@@ -4,11 +4,15 @@
 #include "image/image.h"
 #include "scene/scene.h"
 
-struct Part3State {
-  Scene scene;       // "twirl1.xml"
-  Image background;  // "bk4.png"
+// What the part's frames and cues change (the scene's own play state aside).
+struct Part3Play {
   float clock = 0.0f;
   float smearT = 0.0f;  // seconds since the last beat
+};
+
+struct Part3State : Part3Play {
+  Scene scene;       // "twirl1.xml"
+  Image background;  // "bk4.png"
 
   Part3State() = default;
   Part3State(const Part3State&) = delete;

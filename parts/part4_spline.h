@@ -4,11 +4,15 @@
 #include "image/image.h"
 #include "scene/scene.h"
 
-struct Part4State {
+// What the part's frames and cues change (the scene's own play state aside).
+struct Part4Play {
+  float flashT = 10.0f;  // seconds since the last beat; starts past the flash
+};
+
+struct Part4State : Part4Play {
   Scene scene;       // "spline.xml", at least three meshes
   Image background;  // "bk9.png"
   Image overlay;     // "tobrim.png"
-  float flashT = 10.0f;  // seconds since the last beat; starts past the flash
 
   Part4State() = default;
   Part4State(const Part4State&) = delete;

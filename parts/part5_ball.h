@@ -5,15 +5,19 @@
 #include "image/image.h"
 #include "scene/scene.h"
 
-struct Part5State {
-  Scene scene;       // "ball.xml"
-  Image background;  // "bk6.png"
-  Image greetings;   // "greets.png"
+// What the part's frames and cues change (the scene's own play state aside).
+struct Part5Play {
   float clock = 0.0f;
   int jumpOn = 0;        // a cue arrived; the camera jumps on the next frame
   float flashT = 3.5f;   // seconds since the last flash cue
   float invertT = 3.7f;  // seconds since the last inversion cue
   float smearT = 33.2f;  // seconds since the last smear cue
+};
+
+struct Part5State : Part5Play {
+  Scene scene;       // "ball.xml"
+  Image background;  // "bk6.png"
+  Image greetings;   // "greets.png"
 
   Part5State() = default;
   Part5State(const Part5State&) = delete;

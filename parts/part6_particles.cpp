@@ -13,7 +13,7 @@
 
 Part6State part6;
 
-Part6State::Part6State() {
+Part6Play::Part6Play() {
   for (Sprite& sprite : sprites) {
     sprite = Sprite{};
     sprite.size = 0.5f;

@@ -9,17 +9,24 @@
 constexpr int PART6_SPRITES = 500;        // moved every frame
 constexpr int PART6_DRAWN_SPRITES = 250;  // of which the first ones are drawn
 
-struct Part6State {
-  Scene scene;        // "org.xml"
-  Image background;   // "bk7.png"
-  SceneTexture spriteTexture;  // "partikkel.png"
+// What the part's frames and cues change (the scene's own play state aside). Set-up gives the
+// sprites their textures, speeds and radii; the frames move them.
+struct Part6Play {
   Sprite sprites[PART6_SPRITES];
   float clock = 0.0f;
   float flashT = 3.14f;  // seconds since the last flash cue
   int spritesOn = 0;     // the swarm moves (from the first cue of the part)
   int jumpOn = 0;        // a track-4 cue arrived; the first object jumps on the next frame
 
-  Part6State();
+  Part6Play();
+};
+
+struct Part6State : Part6Play {
+  Scene scene;        // "org.xml"
+  Image background;   // "bk7.png"
+  SceneTexture spriteTexture;  // "partikkel.png"
+
+  Part6State() = default;
   Part6State(const Part6State&) = delete;
   Part6State& operator=(const Part6State&) = delete;
   ~Part6State();

@@ -15,6 +15,12 @@ enum class Key {
   DIGIT_2,
   DIGIT_3,
   DIGIT_4,
+  LEFT,
+  RIGHT,
+  PAGE_UP,
+  PAGE_DOWN,
+  HOME,
+  TAB,
 };
 
 // Modifier bits; either key of a pair (left or right) sets the bit.

@@ -78,6 +78,8 @@ void FlushFrame() {
   SortList& list = sortList;
   list.count = 0;
   if (!list.entries) return;  // no store before RendererInit
+  // Without a target nothing could be drawn: frames run without a picture skip the whole stage.
+  if (render.renderTarget.pixels == nullptr) return;
   const bool textured = render.capTexture != 0;
   const Projection projection = CurrentProjection();
   for (int i = 0; i < triangleList.count; ++i) {

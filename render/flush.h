@@ -34,7 +34,8 @@ void SortListInit();   // allocates the entries and the scratch arrays; count 0
 void SortListReset();  // frees them: back to the initial value
 
 // Projects, culls and sorts the triangle list into the sort list, then draws it far to near. Does
-// not empty the triangle list: flushing twice draws the batch twice.
+// not empty the triangle list: flushing twice draws the batch twice. With no render target (an
+// image without pixels) it only empties the sort list.
 void FlushFrame();
 
 // 1 when the corners run counter-clockwise on screen (rows downward): cull. Zero area is kept.

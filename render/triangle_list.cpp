@@ -155,7 +155,10 @@ void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygo
   const int polygonCount = int(polygons.size());
 
   int n = triangleList.count;
-  if (triangleList.slots && n < MAX_TRIANGLES && polygonCount > 0 && vertexCount > 0) {
+  // Without a render target the batch could never be drawn (frames run without a picture): no
+  // triangle is made, and only the pending corners are left as the batch leaves them.
+  const bool drawn = render.renderTarget.pixels != nullptr;
+  if (drawn && triangleList.slots && n < MAX_TRIANGLES && polygonCount > 0 && vertexCount > 0) {
     const TexelMapping t = CurrentTexelMapping();
     std::vector<RenderVertex>& corners = triangleList.meshCorners;
     if (corners.size() < vertices.size()) corners.resize(vertices.size());

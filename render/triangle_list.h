@@ -92,7 +92,8 @@ inline void EndTriangles() {}
 // SubmitTexCoord2(lu, lv), SubmitNormal(nx, ny, nz) and SubmitVertex(x, y, z) of the polygon and
 // its vertex; polygons naming a missing vertex are skipped. The list, the dropped triangles beyond
 // MAX_TRIANGLES and the pending corners left behind are the same to the bit, but each vertex is
-// transformed once instead of once per corner that names it.
+// transformed once instead of once per corner that names it. Without a render target (frames run
+// without a picture) it makes no triangles and only leaves the same pending corners.
 void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygon> polygons);
 // The same through the corner calls: the reference SubmitMesh is tested against.
 void SubmitMeshReference(std::span<const MeshVertex> vertices,

@@ -78,3 +78,91 @@ void Scene::Update() {
   }
   camera->Animate(step);
 }
+
+namespace {
+
+ObjectPose PoseOf(const SceneObject& object) {
+  ObjectPose pose;
+  for (int k = 0; k < 3; ++k) {
+    pose.position[k] = object.position[k];
+    pose.rotation[k] = object.rotation[k];
+    pose.scale[k] = object.scale[k];
+  }
+  pose.alpha = object.alpha;
+  pose.fov = object.fov;
+  pose.localTime = object.localTime;
+  return pose;
+}
+
+void SetPose(SceneObject& object, const ObjectPose& pose) {
+  for (int k = 0; k < 3; ++k) {
+    object.position[k] = pose.position[k];
+    object.rotation[k] = pose.rotation[k];
+    object.scale[k] = pose.scale[k];
+  }
+  object.alpha = pose.alpha;
+  object.fov = pose.fov;
+  object.localTime = pose.localTime;
+}
+
+// Only MorphBlend moves vertices, and only those of a mesh with its morph target in place.
+bool Morphs(const Mesh& mesh) { return mesh.morphStage == 2 && mesh.morph != nullptr; }
+
+size_t MorphFloats(const Scene& scene) {
+  size_t floats = 0;
+  for (const Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next) {
+    if (Morphs(*mesh)) floats += mesh->vertices.size() * 3;
+  }
+  return floats;
+}
+
+}  // namespace
+
+void SaveScenePlay(const Scene& scene, ScenePlay& play) {
+  play.time = scene.time;
+  play.frameDelta = scene.frameDelta;
+  play.camera = PoseOf(*scene.camera);
+  play.objects.clear();
+  for (const SceneObject* object = scene.objects; object != nullptr; object = object->next) {
+    play.objects.push_back(PoseOf(*object));
+  }
+  play.morphPositions.resize(MorphFloats(scene));
+  float* out = play.morphPositions.data();
+  for (const Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next) {
+    if (!Morphs(*mesh)) continue;
+    for (const MeshVertex& v : mesh->vertices) {
+      *out++ = v.x;
+      *out++ = v.y;
+      *out++ = v.z;
+    }
+  }
+}
+
+bool ScenePlayFits(const Scene& scene, const ScenePlay& play) {
+  size_t objects = 0;
+  for (const SceneObject* object = scene.objects; object != nullptr; object = object->next) ++objects;
+  return objects == play.objects.size() && MorphFloats(scene) == play.morphPositions.size();
+}
+
+bool RestoreScenePlay(Scene& scene, const ScenePlay& play) {
+  if (!ScenePlayFits(scene, play)) return false;
+  scene.time = play.time;
+  scene.frameDelta = play.frameDelta;
+  SetPose(*scene.camera, play.camera);
+  const ObjectPose* pose = play.objects.data();
+  for (SceneObject* object = scene.objects; object != nullptr; object = object->next) SetPose(*object, *pose++);
+  const float* in = play.morphPositions.data();
+  for (Mesh* mesh = scene.meshes; mesh != nullptr; mesh = mesh->next) {
+    if (!Morphs(*mesh)) continue;
+    for (MeshVertex& v : mesh->vertices) {
+      v.x = *in++;
+      v.y = *in++;
+      v.z = *in++;
+    }
+  }
+  return true;
+}
+
+size_t ScenePlayBytes(const ScenePlay& play) {
+  return play.objects.capacity() * sizeof(ObjectPose) + play.morphPositions.capacity() * sizeof(float);
+}

@@ -65,3 +65,34 @@ struct Scene {
   void BindSurfaceTextures(Mesh* mesh);
   void Update();
 };
+
+// The fields of an object (or the camera) that its motion and the parts change while playing.
+struct ObjectPose {
+  float position[3] = {};
+  float rotation[3] = {};
+  float scale[3] = {};
+  float alpha = 0;
+  float fov = 0;
+  float localTime = 0;
+};
+
+// Everything playing changes in a scene: its clock, every object's pose and the camera's, and the
+// vertex positions of the meshes that morph. What loading made (meshes, motions, textures) is not
+// in it. Objects and meshes are kept in list order, so a record belongs to the scene it was saved
+// from (or one loaded from the same files).
+struct ScenePlay {
+  float time = 0;
+  float frameDelta = 0;
+  ObjectPose camera;
+  std::vector<ObjectPose> objects;
+  std::vector<float> morphPositions;  // x, y, z of each vertex of every morphing mesh, in list order
+};
+
+// Saves into play, reusing its storage; restores what was saved. A record fits a scene whose lists
+// have its lengths; RestoreScenePlay leaves a scene that it does not fit (another file was loaded
+// since) as it is and returns false.
+void SaveScenePlay(const Scene& scene, ScenePlay& play);
+bool ScenePlayFits(const Scene& scene, const ScenePlay& play);
+bool RestoreScenePlay(Scene& scene, const ScenePlay& play);
+// The heap bytes the record holds.
+size_t ScenePlayBytes(const ScenePlay& play);

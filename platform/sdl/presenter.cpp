@@ -81,6 +81,12 @@ Key KeyFromSdl(int32_t keycode) {
     case SDLK_KP_3: return Key::DIGIT_3;
     case SDLK_4:
     case SDLK_KP_4: return Key::DIGIT_4;
+    case SDLK_LEFT: return Key::LEFT;
+    case SDLK_RIGHT: return Key::RIGHT;
+    case SDLK_PAGEUP: return Key::PAGE_UP;
+    case SDLK_PAGEDOWN: return Key::PAGE_DOWN;
+    case SDLK_HOME: return Key::HOME;
+    case SDLK_TAB: return Key::TAB;
     default: return Key::OTHER;
   }
 }

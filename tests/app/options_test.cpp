@@ -58,7 +58,7 @@ TEST(Options, UsageNamesEveryOption) {
   std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("usage: qvdemo", 0), 0u);
   for (const char* name : {"--window", "--help", "--version", "--loop", "--mute", "--integer-scale", "--novsync",
-                           "--show-fps", "--bench"}) {
+                           "--show-fps", "--bench", "--bench-seek", "--watch"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
     // Every option the usage lists is accepted.
     const char* argv[] = {"qvdemo", name};
@@ -81,6 +81,8 @@ TEST(Options, ViewerOptions) {
       {{"--part", "2", "--start", "5"}, true, {.startSeconds = 5.0f}, nullptr},  // the later one counts
       {{"--start", "5", "--part", "2"}, true, {.startPart = 2}, nullptr},
       {{"--loop", "--mute", "--show-fps"}, true, {.loop = true, .mute = true, .showFps = true}, nullptr},
+      {{"--watch", "--window"}, true, {.windowed = true, .watch = true}, nullptr},
+      {{"--bench-seek", "--fps", "30"}, true, {.benchSeek = true, .fps = 30}, nullptr},
       {{"--integer-scale", "--novsync"}, true, {.integerScale = true, .vsync = false}, nullptr},
       {{"--filter", "linear"}, true, {.linearFilter = true}, nullptr},
       {{"--filter", "linear", "--filter=nearest"}, true, {}, nullptr},
@@ -114,6 +116,7 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
       {{"--frames", "-1"}, false, {}, "'--frames' needs a whole number"},
       {{"--fps", "99999999999999999999"}, false, {}, "'--fps' needs a whole number"},
       {{"--bench=1"}, false, {}, "'--bench' takes no value"},
+      {{"--watch=data"}, false, {}, "'--watch' takes no value"},
   });
 }
 
@@ -144,8 +147,9 @@ TEST(Options, SyncOptions) {
       {{"--tap", "0"}, false, {}, "'--tap' needs a whole number from 1 to 4, not '0'"},
       {{"--tap", "5"}, false, {}, "not '5'"},
       {{"--tap"}, false, {}, "'--tap' needs a value N"},
-      {{"--tap", "1", "--record", "x.y4m"}, false, {}, "does not go with --record, --bench or --loop"},
+      {{"--tap", "1", "--record", "x.y4m"}, false, {}, "does not go with --record, --bench, --loop or --watch"},
       {{"--bench", "--tap", "2"}, false, {}, "does not go with"},
       {{"--loop", "--tap", "3"}, false, {}, "does not go with"},
+      {{"--watch", "--tap", "1"}, false, {}, "does not go with"},
   });
 }

@@ -39,9 +39,11 @@ SDL_Event KeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE, uint8_t repea
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
-// Part 1 draws a picture that changes every frame, alpha bits included.
+// Part 1 draws a picture that changes every frame, alpha bits included. The frames the seeking
+// history runs without a picture are not counted.
 int drawnFrames = 0;
 void DrawPattern() {
+  if (FrameBuffer.pixels == nullptr) return;
   ++drawnFrames;
   for (int i = 0; i < WIDTH * HEIGHT; ++i) FrameBuffer.pixels[i] = uint32_t(i + drawnFrames * 7919) * 2654435761u;
 }
@@ -129,10 +131,51 @@ TEST(ViewerKeys, EachKeyHasItsAction) {
       {Key::Q, KEY_MOD_SHIFT, VIEWER_QUIT},
       {Key::ESCAPE, 0, VIEWER_NONE},  // the presenter's own, through the key state
       {Key::OTHER, 0, VIEWER_NONE},
+      {Key::LEFT, 0, VIEWER_SEEK_BACK},
+      {Key::LEFT, KEY_MOD_SHIFT, VIEWER_SEEK_BACK_FAR},
+      {Key::LEFT, KEY_MOD_CTRL, VIEWER_SEEK_BACK},
+      {Key::RIGHT, 0, VIEWER_SEEK_FORWARD},
+      {Key::RIGHT, KEY_MOD_SHIFT | KEY_MOD_ALT, VIEWER_SEEK_FORWARD_FAR},
+      {Key::PAGE_UP, 0, VIEWER_PREVIOUS_PART},
+      {Key::PAGE_DOWN, KEY_MOD_SHIFT, VIEWER_NEXT_PART},
+      {Key::HOME, 0, VIEWER_RESTART},
+      {Key::TAB, 0, VIEWER_TOGGLE_OVERLAY},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ViewerKeyAction(c.key, c.modifiers), c.action) << int(c.key) << " mod " << c.modifiers;
   }
+}
+
+TEST(ViewerKeys, SeekKeysAddUpUntilTheShowLoopTakesTheRequest) {
+  ViewerReset();
+  struct Step {
+    Key key;
+    uint16_t modifiers;
+    SeekKind kind;
+    float seconds;  // the request after the key
+  };
+  const Step steps[] = {
+      {Key::LEFT, 0, SEEK_BY, -1.0f},
+      {Key::LEFT, 0, SEEK_BY, -2.0f},
+      {Key::RIGHT, KEY_MOD_SHIFT, SEEK_BY, 3.0f},
+      // A jump replaces the steps before it, and a step after a jump starts afresh.
+      {Key::PAGE_DOWN, 0, SEEK_NEXT_PART, 0.0f},
+      {Key::RIGHT, 0, SEEK_BY, 1.0f},
+      {Key::PAGE_UP, 0, SEEK_PREVIOUS_PART, 0.0f},
+      {Key::HOME, 0, SEEK_RESTART, 0.0f},
+      {Key::LEFT, KEY_MOD_SHIFT, SEEK_BY, -5.0f},
+  };
+  for (const Step& step : steps) {
+    ViewerHandleKey(step.key, step.modifiers);
+    EXPECT_EQ(viewer.seek.kind, step.kind) << int(step.key);
+    EXPECT_EQ(viewer.seek.seconds, step.seconds) << int(step.key);
+  }
+  EXPECT_FALSE(viewer.overlay);
+  ViewerHandleKey(Key::TAB, 0);
+  EXPECT_TRUE(viewer.overlay);
+  ViewerHandleKey(Key::TAB, 0);
+  EXPECT_FALSE(viewer.overlay);
+  ViewerReset();
 }
 
 TEST_F(ViewerTest, F11AndAltEnterToggleFullScreenOncePerPress) {
@@ -190,6 +233,52 @@ TEST_F(ViewerTest, F12WritesTheNextShownFrame) {
   EXPECT_EQ(shot, expected);
   EXPECT_NE(screens[4], screens[3]);
   EXPECT_FALSE(fs::exists(directory / "qvdemo-0002.png"));
+}
+
+TEST_F(ViewerTest, TabShowsTheOverlayInThePresentedPictureOnlyNeverInFramesOrScreenshots) {
+  RecordingParts parts;
+  ShowConfig config = WindowedShow(ShowClockSource::FIXED_STEP);
+  // Whether the window shows anything in the band above the frame (the picture fills the
+  // 1024 x 768 window twice over, so the band is its top 128 rows).
+  const auto bandHasInk = [] {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(presenter.renderer, &w, &h);
+    const int rows = h * 64 / SCREEN_HEIGHT;
+    std::vector<uint32_t> band(size_t(w) * size_t(rows));
+    SDL_Rect area{0, 0, w, rows};
+    SDL_RenderReadPixels(presenter.renderer, &area, SDL_PIXELFORMAT_ARGB8888, band.data(), w * 4);
+    for (uint32_t p : band) {
+      if ((p & 0xFFFFFFu) != 0) return true;
+    }
+    return false;
+  };
+  std::vector<bool> inkBefore;  // what the window showed when frame i was about to be presented
+  std::vector<std::vector<uint32_t>> screens;
+  config.onFrame = [&](int frame, float, const uint32_t* screen) {
+    inkBefore.push_back(bandHasInk());
+    screens.emplace_back(screen, screen + WIDTH * SCREEN_HEIGHT);
+    if (frame == 1) Push(KeyDown(SDLK_TAB));
+    if (frame == 3) Push(KeyDown(SDLK_F12));
+    if (frame == 5) Push(KeyDown(SDLK_TAB));
+    return frame < 8;
+  };
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  testing::internal::GetCapturedStdout();
+  ASSERT_EQ(screens.size(), 9u);
+  // Tab arrives while frame 1 is presented: frames 2 to 5 were presented with the overlay.
+  const std::vector<bool> expectedInk = {false, false, false, true, true, true, true, false, false};
+  EXPECT_EQ(inkBefore, expectedInk);
+  // The screen buffer a recording receives never holds it: its bands stay black.
+  for (const std::vector<uint32_t>& screen : screens) {
+    for (int i = 0; i < WIDTH * 64; ++i) ASSERT_EQ(screen[size_t(i)], 0u) << i;
+    for (int i = WIDTH * (64 + HEIGHT); i < WIDTH * SCREEN_HEIGHT; ++i) ASSERT_EQ(screen[size_t(i)], 0u) << i;
+  }
+  // Nor does a screenshot taken while it shows.
+  std::vector<uint32_t> shot = ReadScreenshot(directory / "qvdemo-0001.png");
+  std::vector<uint32_t> expected = screens[4];
+  for (uint32_t& p : expected) p |= 0xFF000000u;
+  EXPECT_EQ(shot, expected);
 }
 
 TEST_F(ViewerTest, SpacePausesTheShowClockAndResumesWithoutAJump) {
@@ -252,4 +341,51 @@ TEST_F(ViewerTest, QEndsTheShowBeforeTheNextFrame) {
   ASSERT_EQ(RunShow(config), EXIT_NORMAL);
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(drawnFrames, 3);
+}
+
+TEST_F(ViewerTest, SeekKeysMoveTheShowToTheMomentTheyAskForAndAPausedShowStaysPaused) {
+  RecordingParts parts;
+  ShowConfig config = WindowedShow(ShowClockSource::FIXED_STEP);
+  const float step = float(1.0 / config.fps);
+  std::vector<float> clocks;
+  std::vector<int> partsShown;
+  float pausedClock = -1.0f;
+  config.onFrame = [&](int frame, float clock, const uint32_t*) {
+    clocks.push_back(clock);
+    partsShown.push_back(timeline.currentPart);
+    switch (frame) {
+      case 2: Push(KeyDown(SDLK_RIGHT)); break;
+      case 4: Push(KeyDown(SDLK_PAGEDOWN)); break;
+      case 6: Push(KeyDown(SDLK_RIGHT, KMOD_LSHIFT)); Push(KeyDown(SDLK_RIGHT, KMOD_LSHIFT)); break;
+      case 8: Push(KeyDown(SDLK_HOME)); break;
+      case 10: Push(KeyDown(SDLK_LEFT)); break;
+      case 12: Push(KeyDown(SDLK_SPACE)); Push(KeyDown(SDLK_PAGEDOWN)); break;
+      default: break;
+    }
+    return frame < 14;
+  };
+  config.stopRequested = [&] {
+    // The first turn held after the seek: the clock moved while the show stays paused.
+    if (viewer.paused && viewer.seek.kind == SEEK_NONE && pausedClock < 0.0f) {
+      pausedClock = timeline.showClock;
+      Push(KeyDown(SDLK_SPACE));
+    }
+    return false;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  ASSERT_EQ(clocks.size(), 15u);
+  // Each seek lands on the first frame of the fixed-step run at or past its moment; the frame
+  // shown next is one step on.
+  const float tolerance = 1e-3f;
+  EXPECT_NEAR(clocks[3], clocks[2] + 1.0f + step, step + tolerance);
+  EXPECT_GE(clocks[3], clocks[2] + 1.0f + step - tolerance);
+  EXPECT_NEAR(clocks[5], showSync.partStartTimes[1] + step, step + tolerance);  // the next part
+  EXPECT_EQ(partsShown[5], 2);
+  EXPECT_NEAR(clocks[7], clocks[6] + 10.0f + step, step + tolerance);  // two Shift+Right: 10 s
+  EXPECT_FLOAT_EQ(clocks[9], 2 * step);  // Home: the first frame, then one more
+  EXPECT_FLOAT_EQ(clocks[11], 2 * step);  // not before the beginning
+  EXPECT_NEAR(pausedClock, showSync.partStartTimes[1], step + tolerance);
+  EXPECT_FALSE(viewer.paused);
+  EXPECT_NEAR(clocks[13], pausedClock + step, tolerance);
+  EXPECT_EQ(partsShown[13], 2);
 }

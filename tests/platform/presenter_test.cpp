@@ -205,6 +205,9 @@ TEST(SdlKeys, MapToTheShowsKeysAndModifiers) {
       {SDLK_KP_2, Key::DIGIT_2},  {SDLK_3, Key::DIGIT_3},    {SDLK_KP_3, Key::DIGIT_3},
       {SDLK_4, Key::DIGIT_4},     {SDLK_KP_4, Key::DIGIT_4}, {SDLK_5, Key::OTHER},
       {SDLK_0, Key::OTHER},       {SDLK_KP_5, Key::OTHER},
+      {SDLK_LEFT, Key::LEFT},     {SDLK_RIGHT, Key::RIGHT},  {SDLK_PAGEUP, Key::PAGE_UP},
+      {SDLK_PAGEDOWN, Key::PAGE_DOWN}, {SDLK_HOME, Key::HOME}, {SDLK_TAB, Key::TAB},
+      {SDLK_END, Key::OTHER},     {SDLK_UP, Key::OTHER},     {SDLK_KP_5, Key::OTHER},
   };
   for (const Case& c : keys) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);
   struct ModifierCase {

@@ -133,6 +133,22 @@ TEST_F(FlushTest, EmptyListDrawsNothing) {
   EXPECT_TRUE(sinkCalls.empty());
 }
 
+TEST_F(FlushTest, WithoutARenderTargetNothingIsSortedOrDrawn) {
+  const int tex = AddTexture();
+  AddTriangle(AtScreen(10, 10), AtScreen(50, 10), AtScreen(10, 50), tex, -1, 1);
+  const Image target = render.renderTarget;
+  render.renderTarget = Image{};
+  sortList.count = 5;
+  FlushFrame();
+  EXPECT_EQ(sortList.count, 0);
+  EXPECT_TRUE(sinkCalls.empty());
+  // The same batch with the target back is drawn: the list was left as it was.
+  render.renderTarget = target;
+  FlushFrame();
+  EXPECT_EQ(sortList.count, 1);
+  EXPECT_FALSE(sinkCalls.empty());
+}
+
 TEST_F(FlushTest, ScreenTestIsInclusiveOnCornersOnly) {
   struct Case {
     float sx, sy;

@@ -18,12 +18,16 @@ namespace {
 class TriangleListTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    FrameBufferInit();
     RendererInit();
     LoadIdentity();
     BeginFrame();
     BeginTriangles();
   }
-  void TearDown() override { RendererShutdown(); }
+  void TearDown() override {
+    RendererShutdown();
+    FrameBufferRelease();
+  }
 
   static int AddTexture(int w, int h) {
     std::vector<uint32_t> pixels(size_t(w) * h, 0);
@@ -332,6 +336,21 @@ TEST_F(TriangleListTest, SubmitMeshEqualsTheCornerCallsBitForBit) {
       }
     }
   }
+}
+
+// Without a render target nothing could be drawn: no triangle is made, but the corners left
+// pending are those the drawn batch leaves, which the next corner calls inherit.
+TEST_F(TriangleListTest, SubmitMeshWithoutATargetMakesNoTrianglesAndLeavesTheSamePendingCorners) {
+  std::mt19937 rng(5);
+  const RandomMesh mesh = MakeRandomMesh(rng, 40, 70, false);
+  const Submitted drawn = RunSubmission(3, [&] { SubmitMesh(mesh.vertices, mesh.polygons); });
+  const Image target = render.renderTarget;
+  render.renderTarget = Image{};
+  const Submitted undrawn = RunSubmission(3, [&] { SubmitMesh(mesh.vertices, mesh.polygons); });
+  render.renderTarget = target;
+  EXPECT_GT(drawn.count, 3);
+  EXPECT_EQ(undrawn.count, 3);
+  EXPECT_EQ(std::memcmp(&drawn.pending, &undrawn.pending, sizeof(PendingCorners)), 0);
 }
 
 // A mesh submitted with counts that name fewer vertices than its triangles use: only what the

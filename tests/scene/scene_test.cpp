@@ -124,3 +124,90 @@ TEST(BindSurfaceTexturesTest, MatchesByNameIgnoringCaseFirstEntryWins) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mesh whose vertices a morph rewrites: morph target in place, vertex i at (i, 2i, 3i).
+Mesh* AddMorphingMesh(Scene& scene, int vertices) {
+  Mesh* mesh = scene.AddMesh();
+  mesh->vertexCount = vertices;
+  mesh->vertices.resize(size_t(vertices));
+  for (int i = 0; i < vertices; ++i) mesh->vertices[size_t(i)] = MeshVertex{float(i), float(2 * i), float(3 * i)};
+  mesh->morph = std::make_unique<MorphData>();
+  mesh->morph->base = mesh->vertices;
+  mesh->morph->target = mesh->vertices;
+  mesh->morphStage = 2;
+  return mesh;
+}
+
+}  // namespace
+
+TEST(ScenePlayTest, RestoresClockPosesAndMorphedPositionsAndNothingLoaded) {
+  Scene scene;
+  SceneObject* first = AddClockObject(scene, 0.0f, 0.0f);
+  SceneObject* second = AddClockObject(scene, 10.0f, 400.0f);
+  Mesh* morphing = AddMorphingMesh(scene, 5);
+  Mesh* still = scene.AddMesh();  // no morph target: its vertices are not play state
+  still->vertices.resize(3);
+  scene.frameDelta = 0.5f;
+  scene.Update();
+  first->rotation[1] = 33.0f;
+  second->scale[2] = 4.0f;
+  scene.camera->localTime = 70.0f;
+
+  ScenePlay play;
+  SaveScenePlay(scene, play);
+  EXPECT_EQ(play.objects.size(), 2u);
+  EXPECT_EQ(play.morphPositions.size(), 15u);
+  EXPECT_EQ(ScenePlayBytes(play), play.objects.capacity() * sizeof(ObjectPose) + play.morphPositions.capacity() * sizeof(float));
+
+  const float time = scene.time;
+  const float firstX = first->position[0];
+  const float secondAlpha = second->alpha;
+  for (int i = 0; i < 30; ++i) scene.Update();
+  first->rotation[1] = -1.0f;
+  second->scale[2] = 9.0f;
+  second->alpha = 0.25f;
+  scene.frameDelta = 0.125f;
+  scene.camera->position[0] = 5.0f;
+  morphing->vertices[4].y = -100.0f;
+  morphing->vertices[4].nx = 0.5f;  // normals are loaded, not played: they stay as they are
+  still->vertices[1].x = 42.0f;
+
+  ASSERT_TRUE(ScenePlayFits(scene, play));
+  ASSERT_TRUE(RestoreScenePlay(scene, play));
+  EXPECT_EQ(scene.time, time);
+  EXPECT_EQ(scene.frameDelta, 0.5f);
+  EXPECT_EQ(first->position[0], firstX);
+  EXPECT_EQ(first->rotation[1], 33.0f);
+  EXPECT_EQ(second->scale[2], 4.0f);
+  EXPECT_EQ(second->alpha, secondAlpha);
+  EXPECT_EQ(scene.camera->localTime, 70.0f);
+  EXPECT_EQ(scene.camera->position[0], 0.0f);
+  EXPECT_EQ(morphing->vertices[4].y, 8.0f);
+  EXPECT_EQ(morphing->vertices[4].nx, 0.5f);
+  EXPECT_EQ(still->vertices[1].x, 42.0f);
+}
+
+TEST(ScenePlayTest, ARecordFromAnotherSceneIsRefusedAndChangesNothing) {
+  Scene saved;
+  AddClockObject(saved, 0.0f, 0.0f);
+  AddMorphingMesh(saved, 4);
+  ScenePlay play;
+  saved.time = 12.0f;
+  SaveScenePlay(saved, play);
+
+  Scene moreObjects;
+  AddClockObject(moreObjects, 0.0f, 0.0f);
+  AddClockObject(moreObjects, 0.0f, 0.0f);
+  AddMorphingMesh(moreObjects, 4);
+  Scene otherMesh;
+  AddClockObject(otherMesh, 0.0f, 0.0f);
+  AddMorphingMesh(otherMesh, 6);
+  for (Scene* scene : {&moreObjects, &otherMesh}) {
+    scene->time = 3.0f;
+    EXPECT_FALSE(ScenePlayFits(*scene, play));
+    EXPECT_FALSE(RestoreScenePlay(*scene, play));
+    EXPECT_EQ(scene->time, 3.0f);
+  }
+}
