@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <numeric>
 
+#include "base/simd.h"
 #include "image/blit.h"
-#include "render/triangle_spans.h"
+#include "render/triangle_fill.h"
 #include "base/fatal.h"
 #include "app/part_dispatch.h"
 #include "capture/progress.h"
@@ -36,8 +37,9 @@ std::string SimdPathName() {
     case BLEND_KERNELS_SSE2: blends = "sse2"; break;
     default: blends = "scalar"; break;
   }
-  const char* spans = Avx2SpansAvailable() ? "avx2" : "sse2";
-  return "blends " + blends + ", spans " + spans;
+  const char* spans = SpanFormName(SpanForm::Fastest);
+  const char* geometry = QV_SIMD_SSE2 ? "sse2" : "scalar";
+  return "blends " + blends + ", spans " + spans + ", geometry " + geometry;
 }
 
 namespace {

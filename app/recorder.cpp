@@ -76,7 +76,7 @@ int ShowFrameCount(int fps) {
 
 int RecordShow(const RecordRequest& request) {
   VideoFormat format = VideoFormatOf(request.path);
-  VideoSpec frameFormat;
+  FrameFormat frameFormat;
   frameFormat.width = WIDTH;
   frameFormat.height = SCREEN_HEIGHT;
   frameFormat.fps = request.fps;

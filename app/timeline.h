@@ -13,17 +13,15 @@ struct CueTrack {
 };
 
 extern const float partStartTimes[PART_COUNT];
-extern const float cueTimes1[100];
-extern const float cueTimes2[27];
-extern const float cueTimes3[58];
-extern const float cueTimes4[33];
+// The four cue tracks as they stand before the first frame: each a table of the show's and its
+// length, taken from the table itself.
+extern const CueTrack CUE_TRACKS[CUE_TRACK_COUNT];
 
 struct TimelineState {
   float showClock = 0.0f;  // seconds of show time
   int currentPart = 0;     // 0 before the first frame, then 1 to 7
   int partCursor = 0;      // next entry of partStartTimes
-  CueTrack tracks[CUE_TRACK_COUNT] = {
-      {cueTimes1, 100, 0}, {cueTimes2, 27, 0}, {cueTimes3, 58, 0}, {cueTimes4, 33, 0}};
+  CueTrack tracks[CUE_TRACK_COUNT] = {CUE_TRACKS[0], CUE_TRACKS[1], CUE_TRACKS[2], CUE_TRACKS[3]};
 };
 extern TimelineState timeline;
 

@@ -51,7 +51,7 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 class FfmpegWriter : public VideoWriter {
  public:
-  FfmpegWriter(pid_t child, int pipe, std::string musicPath, const VideoSpec& frameFormat)
+  FfmpegWriter(pid_t child, int pipe, std::string musicPath, const FrameFormat& frameFormat)
       : child_(child), pipe_(pipe), musicPath_(std::move(musicPath)),
         frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4) {}
   ~FfmpegWriter() override { Finish(); }
@@ -132,7 +132,7 @@ std::string FfmpegMissingMessage(const std::string& outputPath) {
          "or record to a .y4m file or a folder of PNG frames, which need no ffmpeg.";
 }
 
-std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const FrameFormat& frameFormat,
                                          const std::string& musicPath) {
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
@@ -167,7 +167,7 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Vi
   return args;
 }
 
-std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const FrameFormat& frameFormat,
                                               std::span<const uint8_t> music, std::string& error) {
   const char* searchPath = std::getenv("PATH");
   std::string program = FindProgram("ffmpeg", searchPath != nullptr ? searchPath : "/usr/bin:/bin");

@@ -27,8 +27,9 @@ void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* o
 
 // True when every corner of the triangle is on the kept side of every plane, so that clipping
 // would give it back unchanged; then leftDistance holds each corner's distance to the left plane,
-// the clipDist the last pass leaves. NaN corners are never inside. The SSE2 form tests the four side
-// planes side by side with the same sums and gives the same answer and the same distances.
+// the clipDist the last pass leaves. NaN corners are never inside. InsideAllPlanes is the SSE2 form
+// where the build has it, which tests the four side planes side by side with the same sums and gives
+// the same answer and the same distances, else the scalar form.
 bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle, float leftDistance[3]);
 bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triangle,
                            float leftDistance[3]);
@@ -40,6 +41,6 @@ bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triang
 // left plane's distance, as the last pass leaves it, and unclipped is set.
 int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
                  bool& unclipped);
-// The same result, always through the five passes.
+// The same result, always through the five passes: the reference ClipTriangle is tested against.
 int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
                           RenderVertex* out);

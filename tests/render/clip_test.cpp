@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "base/simd.h"
+
 namespace {
 
 RenderVertex Corner(float x, float y, float z, float u = 0) {
@@ -157,6 +159,7 @@ TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
 // left-plane distances, on corners around every plane with NaN and infinities mixed in, for the
 // show's planes and for planes with thresholds other than 0.
 TEST(InsideAllPlanesTest, Sse2MatchesScalar) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SSE2 forms";
   ClipPlane planes[2][5];
   BuildClipPlanes(planes[0], 511, 255, 256.0f, -10.0f);
   BuildClipPlanes(planes[1], 300, 200, 150.0f, 2.0f);
