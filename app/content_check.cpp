@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "render/fixed16.h"
 #include "render/render_state.h"
 #include "image/png_decode.h"
 #include "scene/scene.h"
@@ -30,7 +31,7 @@ constexpr SceneFile SCENES[] = {
     {"spline.xml", 3, false},  {"ball.xml", 1, true},  {"org.xml", 1, true},
 };
 
-// Drawn as textures and lightmaps: the rasterizers address 256 x 256 texels.
+// Drawn as textures and lightmaps: the rasterizers address TEXTURE_SIDE x TEXTURE_SIDE texels.
 constexpr const char* TEXTURES[] = {"nebula2_3.png", "bk5.png",      "envmap02.png",
                                     "envmap04.png",  "texture2.png", "partikkel.png"};
 
@@ -157,7 +158,7 @@ int CheckContent(const char* archive) {
     problems += !InChild(archive, [&] { return CheckScene(file); });
   }
   for (const char* name : TEXTURES) {
-    problems += !InChild(archive, [&] { return CheckPicture(name, 256, 256); });
+    problems += !InChild(archive, [&] { return CheckPicture(name, TEXTURE_SIDE, TEXTURE_SIDE); });
   }
   for (const char* name : PICTURES) {
     problems += !InChild(archive, [&] { return CheckPicture(name, WIDTH, HEIGHT); });
