@@ -14,6 +14,7 @@
 #include "app/part_dispatch.h"
 #include "app/show.h"
 #include "app/timeline.h"
+#include "tests/show/frame_statistics.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ struct FrameRecord {
   bool spritesAtSetUp = false;  // every sprite still where the set-up put it
   float lowestSpriteY = 0;
   uint64_t digest = 0;
+  FrameStatistics stats;
 };
 
 struct Trace {
@@ -142,6 +144,7 @@ bool Record(int frame, float showClock, const uint32_t* screen) {
   }
   if (r.part == 5) trace.part5FramesTime += part5.scene.frameDelta * part5.scene.fps;
   r.digest = Fnv1a(frameStart, size_t(WIDTH) * HEIGHT);
+  r.stats = MeasureFrame(frameStart, WIDTH, HEIGHT);
   trace.frames.push_back(r);
   return true;
 }
@@ -303,6 +306,39 @@ TEST_F(ShowRun, Part7DrawsTheSamePictureEveryFrame) {
   std::vector<FrameRecord> frames = Part(7);
   ASSERT_GT(frames.size(), 60u);
   for (const FrameRecord& r : frames) EXPECT_EQ(r.digest, frames[0].digest);
+}
+
+TEST_F(ShowRun, EveryPartShowsAPictureAndTheFlashRateIsKnown) {
+  // A near-uniform frame (pixel deviation below 8) shows nothing: flat grey where an inversion
+  // passes its middle, near white in a flash. The flashes and inversions are the parts' own
+  // arithmetic; the content decides how much picture survives them. The pure white frames of
+  // part 2 are its flash (the first 0.15 s after each of its 30 beats), whatever the content.
+  // Bounds a little above what the content gives at 1/60 s: part 2's share is its white flash;
+  // part 6's inversion greys any picture for a few frames each time its amount passes 128.
+  const double mostNearUniform[8] = {0, 0.05, 0.38, 0.01, 0.08, 0.10, 0.16, 0.0};
+  std::vector<double> luminance;
+  int mostFlashes = 0;
+  for (int part = 1; part <= 7; ++part) {
+    const std::vector<FrameRecord> frames = Part(part);
+    int nearUniform = 0, white = 0;
+    std::vector<double> partLuminance;
+    for (const FrameRecord& r : frames) {
+      nearUniform += r.stats.deviation < NEAR_UNIFORM_DEVIATION;
+      white += r.stats.pureWhite;
+      partLuminance.push_back(r.stats.luminance);
+    }
+    luminance.insert(luminance.end(), partLuminance.begin(), partLuminance.end());
+    const int flashes = MostFlashesInOneSecond(partLuminance, FPS);
+    mostFlashes = std::max(mostFlashes, flashes);
+    const double share = double(nearUniform) / frames.size();
+    std::printf("part %d: %zu frames, %.1f%% near-uniform, %.1f%% pure white, at most %d flashes in a second\n", part,
+                frames.size(), 100 * share, 100.0 * white / frames.size(), flashes);
+    EXPECT_LE(share, mostNearUniform[part]) << "part " << part;
+  }
+  const int showFlashes = MostFlashesInOneSecond(luminance, FPS);
+  std::printf("the show: at most %d flashes in any one second\n", showFlashes);
+  EXPECT_EQ(showFlashes, std::max(mostFlashes, showFlashes));
+  EXPECT_LE(showFlashes, 4) << "the README says at most four flashes a second";
 }
 
 TEST(PartArithmetic, TimerAmountsTruncateTowardZeroAndStayDefined) {
