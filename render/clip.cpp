@@ -65,8 +65,8 @@ void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* o
 // Plane indices: 0 left, 1 right, 2 top, 3 bottom, 4 near.
 static constexpr int CLIP_ORDER[5] = {4, 1, 2, 3, 0};
 
-// The five passes, alternating between the scratch and out, ending in out.
-static int ClipPasses(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out) {
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out) {
+  // Five passes alternate between the scratch and out, ending in out.
   RenderVertex scratch[CLIP_MAX_CORNERS];
   RenderVertex* buffers[2] = {scratch, out};
   scratch[0] = triangle.v[0];
@@ -99,11 +99,6 @@ bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triang
   return true;
 }
 
-int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
-                          RenderVertex* out) {
-  return ClipPasses(planes, triangle, out);
-}
-
 bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle,
                      float leftDistance[3]) {
 #if !QV_SIMD_SSE2
@@ -129,16 +124,4 @@ bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle,
   }
   return inside;
 #endif
-}
-
-int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
-                 bool& unclipped) {
-  float leftDistance[3];
-  unclipped = InsideAllPlanes(planes, triangle, leftDistance);
-  if (!unclipped) return ClipPasses(planes, triangle, out);
-  for (int k = 0; k < 3; ++k) {
-    out[k] = triangle.v[k];
-    out[k].clipDist = leftDistance[k];
-  }
-  return 3;
 }

@@ -77,14 +77,19 @@ void DrawSortedTriangles(const SortList& list) {
     }
     if (texture == nullptr && e.wireframe == 0) continue;  // nothing would reach a sink
 
-    // Most triangles lie inside every plane and come back unclipped: their corners still hold the
-    // flush's projection, which is the same computation.
-    bool unclipped = false;
-    const int count = ClipTriangle(render.clipPlanes, stored, polygon, unclipped);
-    if (count < 3) continue;
-    if (!unclipped) {
-      for (int k = 0; k < count; ++k) ProjectVertex(polygon[k]);
+    // Most triangles lie inside every plane, where the five passes would give the corners back
+    // unchanged but for clipDist: they are emitted straight from the stored copy, whose corners
+    // still hold the flush's projection, which is the same computation.
+    float leftDistance[3];
+    if (InsideAllPlanes(render.clipPlanes, stored, leftDistance)) {
+      RenderTriangle t = stored;
+      for (int k = 0; k < 3; ++k) t.v[k].clipDist = leftDistance[k];
+      Emit(t, texture, lightmap, e.wireframe, maxX, maxY);
+      continue;
     }
+    const int count = ClipTriangle(render.clipPlanes, stored, polygon);
+    if (count < 3) continue;
+    for (int k = 0; k < count; ++k) ProjectVertex(polygon[k]);
     const RenderVertex* c = polygon;
     // A polygon of seven or eight corners loses the end of its fan: four triangles at most.
     const int fanCount = count - 2 < 4 ? count - 2 : 4;

@@ -332,10 +332,6 @@ const char* SpanFormName(SpanForm form) {
   return form == SpanForm::Fastest && CpuHasAvx2() ? "avx2" : "sse2";
 }
 
-bool IsDrawableTexture(const Image& image) {
-  return image.width == TEXTURE_SIDE && image.height == TEXTURE_SIDE && image.pixels != nullptr;
-}
-
 void FillTexturedTriangle(const FillMode& mode, Image texture, const RenderTriangle& triangle) {
   if (!HasPixels(mode.target) || !IsDrawableTexture(texture)) return;
   FillTriangle<false>(mode, triangle, texture.pixels, nullptr);

@@ -28,7 +28,9 @@ struct FillMode {
 
 // A texture or lightmap can be drawn only when it is TEXTURE_SIDE x TEXTURE_SIDE (256 x 256) with
 // pixels: texels are addressed with pitch 256 and wrapped at 65536, with no bounds test.
-bool IsDrawableTexture(const Image& image);
+inline bool IsDrawableTexture(const Image& image) {
+  return image.width == TEXTURE_SIDE && image.height == TEXTURE_SIDE && image.pixels != nullptr;
+}
 
 // Fills the triangle, mapped affinely in screen space. Draws nothing when the target has no pixels,
 // the texture is not drawable, or a corner is NaN or not strictly inside the target
