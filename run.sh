@@ -7,8 +7,9 @@ ROOT=$(cd "$(dirname "$0")" && pwd)
 CALLER=$(pwd)
 cd "$ROOT"
 bash scripts/setup.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF >/dev/null
-cmake --build build/release
+# The program and its content pack only: no tests, no benchmarks.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_TESTS=OFF -DQV_BENCH=OFF >/dev/null
+cmake --build build/release --target qvdemo content
 
 # The program runs beside its data in build/release: a record path is taken relative to the
 # folder run.sh was started from.

@@ -7,8 +7,9 @@
 #include <numeric>
 #include <random>
 
+#include "base/simd.h"
 #include "image/blit.h"
-#include "render/triangle_spans.h"
+#include "render/triangle_fill.h"
 #include "base/fatal.h"
 #include "app/part_dispatch.h"
 #include "capture/progress.h"
@@ -40,8 +41,9 @@ std::string SimdPathName() {
     case BLEND_KERNELS_SSE2: blends = "sse2"; break;
     default: blends = "scalar"; break;
   }
-  const char* spans = Avx2SpansAvailable() ? "avx2" : "sse2";
-  return "blends " + blends + ", spans " + spans;
+  const char* spans = SpanFormName(SpanForm::Fastest);
+  const char* geometry = QV_SIMD_SSE2 ? "sse2" : "scalar";
+  return "blends " + blends + ", spans " + spans + ", geometry " + geometry;
 }
 
 namespace {

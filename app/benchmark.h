@@ -20,7 +20,8 @@ struct BenchRequest {
   float startSeconds = 0.0f;  // frames before this moment are drawn as always but not timed
 };
 
-// The name of the SIMD forms in use, for example "blends avx2, spans sse2".
+// The name of the SIMD forms in use, for example "blends avx2, spans avx2, geometry sse2"; every
+// form is "scalar" in a build without them.
 std::string SimdPathName();
 
 // Renders the show without presenting or encoding and prints frames per second and the median,

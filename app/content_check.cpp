@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "render/fixed16.h"
 #include "render/render_state.h"
 #include "image/png_decode.h"
 #include "scene/scene.h"
@@ -38,7 +39,7 @@ constexpr SceneFile SCENES[] = {
     {"spline.xml", 3, false},  {"ball.xml", 1, true},  {"org.xml", 1, true},
 };
 
-// Drawn as textures and lightmaps: the rasterizers address 256 x 256 texels.
+// Drawn as textures and lightmaps: the rasterizers address TEXTURE_SIDE x TEXTURE_SIDE texels.
 constexpr const char* TEXTURES[] = {"nebula2_3.png", "bk5.png",      "envmap02.png",
                                     "envmap04.png",  "texture2.png", "partikkel.png"};
 
@@ -184,7 +185,7 @@ bool CheckRead(const ShowRead& read) {
         if (std::strcmp(file.name, read.name) == 0) return CheckScene(file);
       }
       return false;
-    case FileKind::TEXTURE: return CheckPicture(read.name, 256, 256);
+    case FileKind::TEXTURE: return CheckPicture(read.name, TEXTURE_SIDE, TEXTURE_SIDE);
     case FileKind::PICTURE: return CheckPicture(read.name, WIDTH, HEIGHT);
     case FileKind::MUSIC: return CheckMusic();
   }

@@ -135,7 +135,7 @@ std::string OutputRefusal(const RecordRequest& request) {
 
 int RecordShow(const RecordRequest& request) {
   VideoFormat format = VideoFormatOf(request.path);
-  VideoSpec frameFormat;
+  FrameFormat frameFormat;
   frameFormat.width = WIDTH;
   frameFormat.height = SCREEN_HEIGHT;
   frameFormat.fps = request.fps;

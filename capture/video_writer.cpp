@@ -1,7 +1,7 @@
 // Choosing the writer for a record path, and the pixel conversions the writers share.
 #include "capture/video_writer.h"
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -36,7 +36,7 @@ VideoFormat VideoFormatOf(const std::string& path) {
   return VideoFormat::FFMPEG;
 }
 
-std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const FrameFormat& frameFormat,
                                              std::span<const uint8_t> music, std::string& error,
                                              double musicStart) {
   std::unique_ptr<VideoWriter> writer;
@@ -77,7 +77,7 @@ void ArgbToYuv444Scalar(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb,
   }
 }
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 namespace {
 
 // One output channel of four pixels as 32-bit lanes: lo and hi hold pixels 0-1 and 2-3 widened to
@@ -122,7 +122,7 @@ void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, u
 #endif
 
 void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr) {
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
   ArgbToYuv444Sse2(argb, n, y, cb, cr);
 #else
   ArgbToYuv444Scalar(argb, n, y, cb, cr);

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "base/simd.h"
+
 // What a record path asks for: ".y4m" is written by the program itself; a path ending in "/", an
 // existing folder or a name without an extension is a folder of numbered PNG frames; anything
 // else is a file that ffmpeg writes in the format its extension names (".mp4", ".mkv", ...).
 enum class VideoFormat { FFMPEG, Y4M, PNG_FOLDER };
 VideoFormat VideoFormatOf(const std::string& path);
 
-struct VideoSpec {
+// The frames a writer receives and how they are written: size, rate and enlargement.
+struct FrameFormat {
   int width = 0;   // of the frames handed to WriteFrame
   int height = 0;
   int fps = 60;
@@ -38,7 +41,7 @@ class VideoWriter {
 // muxed into video files, from the second musicStart of the track on at the first frame, and
 // written beside PNG frames as it is; Y4M carries no sound. Returns null with error set when the
 // output cannot be opened.
-std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const FrameFormat& frameFormat,
                                              std::span<const uint8_t> music, std::string& error,
                                              double musicStart = 0.0);
 
@@ -51,7 +54,7 @@ void ScaleNearest(const uint32_t* src, int width, int height, int scale, uint32_
 void ArgbToYuv444(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
 // The plain reference form and the SSE2 form (same results), for tests; the above picks one.
 void ArgbToYuv444Scalar(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, uint8_t* cr);
 #endif
 
@@ -59,14 +62,14 @@ void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, u
 // into one of depth buffers and returns while earlier frames are converted and written in order.
 // A failed write shows in a later WriteFrame or in Finish, with the writer's error; Finish writes
 // every frame handed over before it, then completes the output. OpenVideoWriter's writers run so.
-std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const FrameFormat& frameFormat,
                                          int depth = 3);
 
 // The individual writers, for tests.
-std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& frameFormat, std::string& error);
-std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const FrameFormat& frameFormat, std::string& error);
+std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const FrameFormat& frameFormat,
                                                  std::span<const uint8_t> music, std::string& error);
-std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const FrameFormat& frameFormat,
                                               std::span<const uint8_t> music, std::string& error,
                                               double musicStart = 0.0);
 
@@ -82,7 +85,7 @@ std::string FindProgram(const std::string& name, const std::string& searchPath);
 // 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
 // blurs, and every player plays it), 4:4:4 when the scale is odd; other containers get ffmpeg's
 // own choice of codecs.
-std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const FrameFormat& frameFormat,
                                          const std::string& musicInput, double musicStart = 0.0);
 
 // The name by which ffmpeg is given a file: "file:" before it, so that no path is taken for one

@@ -79,7 +79,7 @@ class MusicFeed {
 
 class FfmpegWriter : public VideoWriter {
  public:
-  FfmpegWriter(pid_t child, int pipe, std::unique_ptr<MusicFeed> music, const VideoSpec& frameFormat)
+  FfmpegWriter(pid_t child, int pipe, std::unique_ptr<MusicFeed> music, const FrameFormat& frameFormat)
       : child_(child), pipe_(pipe), music_(std::move(music)),
         frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4) {}
   ~FfmpegWriter() override { Finish(); }
@@ -154,7 +154,7 @@ std::string FfmpegFileName(const std::string& path) {
   return "file:" + path;
 }
 
-std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
+std::vector<std::string> FfmpegArguments(const std::string& outputPath, const FrameFormat& frameFormat,
                                          const std::string& musicInput, double musicStart) {
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
@@ -193,7 +193,7 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Vi
   return args;
 }
 
-std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const FrameFormat& frameFormat,
                                               std::span<const uint8_t> music, std::string& error,
                                               double musicStart) {
   const char* searchPath = std::getenv("PATH");

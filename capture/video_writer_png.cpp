@@ -10,19 +10,19 @@ namespace {
 
 class PngFolderWriter : public VideoWriter {
  public:
-  PngFolderWriter(std::filesystem::path folder, const VideoSpec& frameFormat)
-      : folder_(std::move(folder)), spec_(frameFormat), scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale) {}
+  PngFolderWriter(std::filesystem::path folder, const FrameFormat& frameFormat)
+      : folder_(std::move(folder)), format_(frameFormat), scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale) {}
 
   bool WriteFrame(const uint32_t* argb) override {
     const uint32_t* pixels = argb;
-    if (spec_.scale != 1) {
-      ScaleNearest(argb, spec_.width, spec_.height, spec_.scale, scaled_.data());
+    if (format_.scale != 1) {
+      ScaleNearest(argb, format_.width, format_.height, format_.scale, scaled_.data());
       pixels = scaled_.data();
     }
     std::string path = (folder_ / PngFrameName(frame_)).string();
     Image image;
-    image.width = spec_.width * spec_.scale;
-    image.height = spec_.height * spec_.scale;
+    image.width = format_.width * format_.scale;
+    image.height = format_.height * format_.scale;
     image.pixels = const_cast<uint32_t*>(pixels);  // only read
     // Frames are written by the thousand: fast compression matters more than the last few bytes.
     if (!WritePng(path.c_str(), image, 3)) {
@@ -37,7 +37,7 @@ class PngFolderWriter : public VideoWriter {
 
  private:
   std::filesystem::path folder_;
-  VideoSpec spec_;
+  FrameFormat format_;
   std::vector<uint32_t> scaled_;
   int frame_ = 0;
 };
@@ -50,7 +50,7 @@ std::string PngFrameName(int frame) {
   return name;
 }
 
-std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const FrameFormat& frameFormat,
                                                  std::span<const uint8_t> music, std::string& error) {
   std::filesystem::path folder(path);
   std::error_code code;

@@ -104,7 +104,7 @@ class WriteBehindWriter : public VideoWriter {
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const VideoSpec& frameFormat,
+std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const FrameFormat& frameFormat,
                                          int depth) {
   if (writer == nullptr) return nullptr;
   const size_t pixels = size_t(frameFormat.width) * size_t(frameFormat.height);

@@ -8,8 +8,8 @@ namespace {
 
 class Y4mWriter : public VideoWriter {
  public:
-  Y4mWriter(FILE* file, const VideoSpec& frameFormat, std::string path)
-      : file_(file), spec_(frameFormat), path_(std::move(path)),
+  Y4mWriter(FILE* file, const FrameFormat& frameFormat, std::string path)
+      : file_(file), format_(frameFormat), path_(std::move(path)),
         scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale),
         planes_(scaled_.size() * 3) {}
   ~Y4mWriter() override {
@@ -18,8 +18,8 @@ class Y4mWriter : public VideoWriter {
 
   bool WriteFrame(const uint32_t* argb) override {
     const uint32_t* pixels = argb;
-    if (spec_.scale != 1) {
-      ScaleNearest(argb, spec_.width, spec_.height, spec_.scale, scaled_.data());
+    if (format_.scale != 1) {
+      ScaleNearest(argb, format_.width, format_.height, format_.scale, scaled_.data());
       pixels = scaled_.data();
     }
     size_t n = scaled_.size();
@@ -41,7 +41,7 @@ class Y4mWriter : public VideoWriter {
 
  private:
   FILE* file_;
-  VideoSpec spec_;
+  FrameFormat format_;
   std::string path_;
   std::vector<uint32_t> scaled_;
   std::vector<uint8_t> planes_;
@@ -49,7 +49,7 @@ class Y4mWriter : public VideoWriter {
 
 }  // namespace
 
-std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoSpec& frameFormat, std::string& error) {
+std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const FrameFormat& frameFormat, std::string& error) {
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error = "cannot create " + path;

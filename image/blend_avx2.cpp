@@ -2,10 +2,8 @@
 // AVX2.
 #include "image/blit.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if QV_SIMD_AVX2
 #include <immintrin.h>
-
-bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
 
 #define QV_AVX2 __attribute__((target("avx2")))
 

@@ -2,7 +2,7 @@
 // lanes.
 #include "image/blit.h"
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 #include <emmintrin.h>
 
 // Each kernel works on four pixels per step and ends a row with one two-pixel and one one-pixel

@@ -64,8 +64,7 @@ void InvertRowScalar(uint32_t* p, size_t n, int c) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-bool Avx2Available();  // image/blend_avx2.cpp
+#if QV_SIMD_AVX2
 void MixRowAvx2(uint32_t* dst, const uint32_t* src, size_t n, int w);
 void AlphaRowAvx2(uint32_t* dst, const uint32_t* src, size_t n);
 void FadeRowAvx2(uint32_t* p, size_t n, int a, uint32_t colour);
@@ -78,14 +77,14 @@ BlendKernels BlendKernelsOfLevel(int level) {
     case BLEND_KERNELS_SCALAR:
       k = BlendKernels{MixRowScalar, AlphaRowScalar, FadeRowScalar, InvertRowScalar, level};
       break;
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
     case BLEND_KERNELS_SSE2:
       k = BlendKernels{MixRowSse2, AlphaRowSse2, FadeRowSse2, InvertRowSse2, level};
       break;
 #endif
-#if defined(__x86_64__) || defined(__i386__)
+#if QV_SIMD_AVX2
     case BLEND_KERNELS_AVX2:
-      if (Avx2Available()) {
+      if (CpuHasAvx2()) {
         k = BlendKernels{MixRowAvx2, AlphaRowAvx2, FadeRowAvx2, InvertRowAvx2, level};
       }
       break;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/simd.h"
 #include "image/image.h"
 
 // Draws the whole source with its top-left corner at (x, y) of the destination, clipped to it and
@@ -59,7 +60,7 @@ void MixRowScalar(uint32_t* dst, const uint32_t* src, size_t n, int w);
 void AlphaRowScalar(uint32_t* dst, const uint32_t* src, size_t n);
 void FadeRowScalar(uint32_t* p, size_t n, int a, uint32_t colour);
 void InvertRowScalar(uint32_t* p, size_t n, int c);
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 void MixRowSse2(uint32_t* dst, const uint32_t* src, size_t n, int w);
 void AlphaRowSse2(uint32_t* dst, const uint32_t* src, size_t n);
 void FadeRowSse2(uint32_t* p, size_t n, int a, uint32_t colour);

@@ -31,11 +31,10 @@ void ImageFree(Image& image) {
   image = Image{};
 }
 
+// A frame of zero size is refused when the program is built, not when it runs.
+static_assert(WIDTH != 0 && HEIGHT != 0, "aaaaaaaaaaaaaaargg...  HUSK:    \nint  WIDTH = 320, HEIGHT = 240;");
+
 void FrameBufferInit() {
-  if (WIDTH == 0 || HEIGHT == 0) {
-    ShowMessageBox("aaaaaaaaaaaaaaargg...  HUSK:    \nint  WIDTH = 320, HEIGHT = 240;", "huff");
-    return;
-  }
   FrameBufferRelease();
   frameBufferState.screenBuffer = new uint32_t[size_t(WIDTH) * SCREEN_HEIGHT]();
   FrameBuffer = Image{WIDTH, HEIGHT,

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -38,7 +38,7 @@ void Convert16(const uint32_t* src, uint8_t* dst, int count) {
   }
 }
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 template <int S>
 inline __m128i ShiftRight4(__m128i v) {
   if constexpr (S >= 0) {
@@ -108,7 +108,7 @@ void ConvertBgr565(const uint32_t* src, uint8_t* dst, int count) { Convert16<BGR
 void ConvertRgb555(const uint32_t* src, uint8_t* dst, int count) { Convert16<RGB555>(src, dst, count); }
 void ConvertBgr555(const uint32_t* src, uint8_t* dst, int count) { Convert16<BGR555>(src, dst, count); }
 
-#if defined(__SSE2__)
+#if QV_SIMD_SSE2
 void ConvertSwap32Sse2(const uint32_t* src, uint8_t* dst, int count) {
   const __m128i low = _mm_set1_epi32(0xFF);
   const __m128i green = _mm_set1_epi32(0xFF00);
@@ -126,31 +126,36 @@ void ConvertRgb565Sse2(const uint32_t* src, uint8_t* dst, int count) { Convert16
 void ConvertBgr565Sse2(const uint32_t* src, uint8_t* dst, int count) { Convert16Sse2<BGR565>(src, dst, count); }
 void ConvertRgb555Sse2(const uint32_t* src, uint8_t* dst, int count) { Convert16Sse2<RGB555>(src, dst, count); }
 void ConvertBgr555Sse2(const uint32_t* src, uint8_t* dst, int count) { Convert16Sse2<BGR555>(src, dst, count); }
-#else
-void ConvertSwap32Sse2(const uint32_t* src, uint8_t* dst, int count) { ConvertSwap32(src, dst, count); }
-void ConvertRgb565Sse2(const uint32_t* src, uint8_t* dst, int count) { ConvertRgb565(src, dst, count); }
-void ConvertBgr565Sse2(const uint32_t* src, uint8_t* dst, int count) { ConvertBgr565(src, dst, count); }
-void ConvertRgb555Sse2(const uint32_t* src, uint8_t* dst, int count) { ConvertRgb555(src, dst, count); }
-void ConvertBgr555Sse2(const uint32_t* src, uint8_t* dst, int count) { ConvertBgr555(src, dst, count); }
 #endif
 
 namespace {
+// The converters in use: the SSE2 forms where the build has them, else the plain ones.
+#if QV_SIMD_SSE2
+constexpr PixelConverter FAST_SWAP32 = ConvertSwap32Sse2, FAST_RGB565 = ConvertRgb565Sse2,
+                         FAST_BGR565 = ConvertBgr565Sse2, FAST_RGB555 = ConvertRgb555Sse2,
+                         FAST_BGR555 = ConvertBgr555Sse2;
+#else
+constexpr PixelConverter FAST_SWAP32 = ConvertSwap32, FAST_RGB565 = ConvertRgb565,
+                         FAST_BGR565 = ConvertBgr565, FAST_RGB555 = ConvertRgb555,
+                         FAST_BGR555 = ConvertBgr555;
+#endif
+
 constexpr PixelLayout LAYOUTS[] = {
     {32, 0x00FF0000, 0x0000FF00, 0x000000FF, 4, ConvertCopy32, ConvertCopy32},
-    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 4, ConvertSwap32, ConvertSwap32Sse2},
+    {32, 0x000000FF, 0x0000FF00, 0x00FF0000, 4, ConvertSwap32, FAST_SWAP32},
     {24, 0xFF0000, 0x00FF00, 0x0000FF, 3, ConvertBgr24, ConvertBgr24},
     {24, 0x0000FF, 0x00FF00, 0xFF0000, 3, ConvertRgb24, ConvertRgb24},
-    {16, 0xF800, 0x07E0, 0x001F, 2, ConvertRgb565, ConvertRgb565Sse2},
-    {16, 0x001F, 0x07E0, 0xF800, 2, ConvertBgr565, ConvertBgr565Sse2},
-    {16, 0x7C00, 0x03E0, 0x001F, 2, ConvertRgb555, ConvertRgb555Sse2},
-    {16, 0x001F, 0x03E0, 0x7C00, 2, ConvertBgr555, ConvertBgr555Sse2},
+    {16, 0xF800, 0x07E0, 0x001F, 2, ConvertRgb565, FAST_RGB565},
+    {16, 0x001F, 0x07E0, 0xF800, 2, ConvertBgr565, FAST_BGR565},
+    {16, 0x7C00, 0x03E0, 0x001F, 2, ConvertRgb555, FAST_RGB555},
+    {16, 0x001F, 0x03E0, 0x7C00, 2, ConvertBgr555, FAST_BGR555},
 };
 }  // namespace
 
 std::span<const PixelLayout> PixelLayouts() { return LAYOUTS; }
 
 PixelConverter SelectConverter(int bitCount, uint32_t redMask, uint32_t greenMask, uint32_t blueMask) {
-  for (const PixelLayout& layout : LAYOUTS) {
+  for (const PixelLayout& layout : PixelLayouts()) {
     if (layout.bitCount == bitCount && layout.redMask == redMask && layout.greenMask == greenMask &&
         layout.blueMask == blueMask) {
       return layout.fast;

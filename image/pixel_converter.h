@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <span>
 
+#include "base/simd.h"
+
 // Converts count ARGB words into one row of surface bytes; the destination advances by the
 // layout's pixel size (4, 3 or 2 bytes) and need not be aligned.
 using PixelConverter = void (*)(const uint32_t* src, uint8_t* dst, int count);
 
 // One display layout: its bit count and channel masks, and the converter for it. reference is
-// the plain form; fast is the SSE2 form where there is one (otherwise the same function) and
-// always writes the same bytes.
+// the plain form; fast is the SSE2 form where the layout and the build have one (otherwise the
+// same function) and always writes the same bytes.
 struct PixelLayout {
   int bitCount;
   uint32_t redMask;
@@ -42,9 +44,11 @@ void ConvertBgr565(const uint32_t* src, uint8_t* dst, int count);
 void ConvertRgb555(const uint32_t* src, uint8_t* dst, int count);
 void ConvertBgr555(const uint32_t* src, uint8_t* dst, int count);
 
-// The SSE2 forms of the busiest layouts (plain forms where SSE2 is not available).
+#if QV_SIMD_SSE2
+// The SSE2 forms of the busiest layouts.
 void ConvertSwap32Sse2(const uint32_t* src, uint8_t* dst, int count);
 void ConvertRgb565Sse2(const uint32_t* src, uint8_t* dst, int count);
 void ConvertBgr565Sse2(const uint32_t* src, uint8_t* dst, int count);
 void ConvertRgb555Sse2(const uint32_t* src, uint8_t* dst, int count);
 void ConvertBgr555Sse2(const uint32_t* src, uint8_t* dst, int count);
+#endif

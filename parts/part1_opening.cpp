@@ -37,12 +37,12 @@ void Part1Frame() {
   DrawScene(p.scene);
   if (p.invertOn) {
     p.invertT += step;
-    InvertFade(FrameBuffer, TruncToInt(255 - p.invertT * 255));  // full negative at the beat
+    InvertFade(FrameBuffer, TruncToInt32Saturated(255 - p.invertT * 255));  // full negative at the beat
     if (p.invertT > 1.0f) p.invertOn = 0;
     // Reached only when a track-4 cue re-arms the fade without restarting it, or one long frame
     // carries the timer from below 1 s to 1.5 s or more.
     if (p.invertT >= 1.5f && p.invertT < 13.0f) {
-      InvertFade(FrameBuffer, 255 - TruncToInt((p.invertT - 0.5) * 170) % 256);
+      InvertFade(FrameBuffer, 255 - TruncToInt32Saturated((p.invertT - 0.5) * 170) % 256);
     }
   }
   if (p.pushOn) {

@@ -6,6 +6,7 @@
 #include "mesh/morph.h"
 #include "parts/part_common.h"
 #include "scene/draw_scene.h"
+#include "render/combine.h"
 #include "render/render_state.h"
 
 Part2State part2;
@@ -39,13 +40,13 @@ void Part2Frame() {
   first.position[1] = p.raised ? 10.0f : 0.0f;
   MorphBlend(*p.scene.meshes, MorphFactor(p.clock), 1.0f);
   first.rotation[0] += p.spin;
-  SetRenderParam(PARAM_BLEND_MODE, 4);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_COPY);
   DrawScene(p.scene);
   // The finished frame with the overlay laid over it; the frame fades from that toward itself.
   Blit(p.snapshot, FrameBuffer, 0, 0);
   Blit(p.snapshot, p.overlay, 0, 0);
   p.flashT += step;
-  if (p.flashT < 0.5f) CrossFade(FrameBuffer, p.snapshot, TruncToInt(255 - p.flashT * 512));
+  if (p.flashT < 0.5f) CrossFade(FrameBuffer, p.snapshot, TruncToInt32Saturated(255 - p.flashT * 512));
   if (p.flashT < 0.15f) ImageFill(FrameBuffer, WHITE);
 }
 

@@ -7,6 +7,7 @@
 #include "mesh/morph.h"
 #include "parts/part_common.h"
 #include "scene/draw_scene.h"
+#include "render/combine.h"
 #include "render/render_state.h"
 
 Part3State part3;
@@ -32,13 +33,13 @@ void Part3Frame() {
   p.scene.frameDelta = step;
   MorphBlend(*p.scene.meshes, MorphFactor(p.clock), 1.0f);  // before the update in this part
   p.scene.Update();
-  SetRenderParam(PARAM_BLEND_MODE, 1);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_ADD_MODULATED);
   DrawScene(p.scene);
   if (p.smearT < 1.0f) {
-    RadialSmear(FrameBuffer, WIDTH / 2, HEIGHT / 2, 6000, TruncToInt(255 - p.smearT * 255));
+    RadialSmear(FrameBuffer, WIDTH / 2, HEIGHT / 2, 6000, TruncToInt32Saturated(255 - p.smearT * 255));
   }
-  if (p.smearT < 0.1f) FadeToColour(FrameBuffer, TruncToInt(255 - p.smearT * 2550), WHITE);
-  SetRenderParam(PARAM_BLEND_MODE, 4);
+  if (p.smearT < 0.1f) FadeToColour(FrameBuffer, TruncToInt32Saturated(255 - p.smearT * 2550), WHITE);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_COPY);
 }
 
 void Part3CueA() { part3.smearT = 0.0f; }

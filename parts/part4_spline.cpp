@@ -6,6 +6,7 @@
 #include "image/frame_effects.h"
 #include "parts/part_common.h"
 #include "scene/draw_scene.h"
+#include "render/combine.h"
 #include "render/render_state.h"
 
 Part4State part4;
@@ -26,7 +27,7 @@ void Part4Setup() {
   AppendShowTexture(p.scene, "envmap02.png");
   Mesh* mesh = p.scene.meshes;
   for (int i = 0; i < 3; ++i, mesh = mesh->next) mesh->surfaceTexture[0] = &p.scene.textures[i].id;
-  SetRenderParam(PARAM_BLEND_MODE, 4);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_COPY);
   p.scene.time = 0;
   p.scene.objects->localTime = 0;
   mesh = p.scene.meshes;
@@ -44,7 +45,7 @@ void Part4Frame() {
   DrawScene(p.scene);
   Blit(FrameBuffer, p.overlay, 0, 0);
   RadialSmear(FrameBuffer, WIDTH / 2, HEIGHT / 2, 6000, 128);
-  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt(p.flashT * 255 * 3.33), WHITE);
+  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt32Saturated(p.flashT * 255 * 3.33), WHITE);
 }
 
 void Part4CueA() { part4.flashT = 0.0f; }

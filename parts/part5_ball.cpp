@@ -42,11 +42,11 @@ void Part5Frame() {
     p.jumpOn = 0;
   }
   DrawScene(p.scene);
-  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt(p.flashT * 255 * 3.33), WHITE);
+  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt32Saturated(p.flashT * 255 * 3.33), WHITE);
   if (p.invertT < 0.5f) {
-    InvertFade(FrameBuffer, TruncToInt(p.invertT * 512));
+    InvertFade(FrameBuffer, TruncToInt32Saturated(p.invertT * 512));
   } else if (p.invertT < 1.0f) {
-    InvertFade(FrameBuffer, TruncToInt(255 - (p.invertT - 0.5) * 512));
+    InvertFade(FrameBuffer, TruncToInt32Saturated(255 - (p.invertT - 0.5) * 512));
   }
   if (p.smearT < 0.5f) {
     int first = PartRandom();

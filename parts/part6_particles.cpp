@@ -9,6 +9,7 @@
 #include "mesh/morph.h"
 #include "parts/part_common.h"
 #include "scene/draw_scene.h"
+#include "render/combine.h"
 #include "render/render_state.h"
 
 Part6State part6;
@@ -52,7 +53,7 @@ void Part6Frame() {
   p.jumpOn = 0;
   Blit(FrameBuffer, p.background, 0, 0);
   MorphBlend(*p.scene.meshes, MorphFactor(p.clock), 1.0f);
-  SetRenderParam(PARAM_BLEND_MODE, 1);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_ADD_MODULATED);
   DrawScene(p.scene);
   if (p.spritesOn) {
     for (Sprite& sprite : p.sprites) {
@@ -68,8 +69,8 @@ void Part6Frame() {
   }
   DrawSprites(p.sprites, PART6_DRAWN_SPRITES, nullptr, 8.0f);  // leaves blend mode 4
   // Taken modulo 256 by the fade: negative sines wrap to a nearly full inversion.
-  InvertFade(FrameBuffer, TruncToInt(std::sin(double(p.clock)) * 255));
-  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt(p.flashT * 255 * 3.33), WHITE);
+  InvertFade(FrameBuffer, TruncToInt32Saturated(std::sin(double(p.clock)) * 255));
+  if (p.flashT < 0.3f) FadeToColour(FrameBuffer, TruncToInt32Saturated(p.flashT * 255 * 3.33), WHITE);
 }
 
 void Part6CueA() {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "render/combine.h"
 #include "render/render_state.h"
 #include "image/png_decode.h"
 #include "scene/xml_scene.h"
@@ -22,12 +23,6 @@ int PartRandom() {
 void PartRandomReset() { partRandom = PartRandomState{}; }
 
 float FrameStep() { return frameTimer.timeStep; }
-
-int TruncToInt(double value) {
-  if (!(value > -2147483648.0)) return value != value ? 0 : INT32_MIN;
-  if (!(value < 2147483648.0)) return INT32_MAX;
-  return int(value);
-}
 
 namespace {
 
@@ -88,7 +83,7 @@ void LoadShowScene(Scene& scene, const char* name, int minMeshes) {
 
 void FinishSceneRecipe(Scene& scene) {
   scene.meshes->surfaceTexture[0] = &scene.textures[0].id;
-  SetRenderParam(PARAM_BLEND_MODE, 4);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_COPY);
   scene.time = 0;
   scene.objects->localTime = 0;
   scene.meshes->envMap = 1;

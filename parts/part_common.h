@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/truncate.h"
 #include "image/image.h"
 #include "scene/scene.h"
 
@@ -26,10 +27,6 @@ void ResetState(State& state) {
 
 // The length of the current frame in seconds, as the main loop measured it.
 float FrameStep();
-
-// An amount computed from a timer, truncated toward zero; values beyond the int range are
-// clamped (a stalled frame can make a timer large, and the conversion must stay defined).
-int TruncToInt(double value);
 
 // Reads and decodes one picture of the show. A missing or undecodable file is a fatal data error:
 // the message names the file and the program ends before the show starts.

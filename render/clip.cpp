@@ -1,9 +1,13 @@
 // Sutherland-Hodgman clipping of one polygon against the five view planes.
 #include "render/clip.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
+
+#include "base/simd.h"
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 void BuildClipPlanes(ClipPlane* planes, int viewWidth, int viewHeight, float focalLength,
                      float nearThreshold) {
@@ -61,8 +65,7 @@ void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* o
 // Plane indices: 0 left, 1 right, 2 top, 3 bottom, 4 near.
 static constexpr int CLIP_ORDER[5] = {4, 1, 2, 3, 0};
 
-int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
-                          RenderVertex* out) {
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out) {
   // Five passes alternate between the scratch and out, ending in out.
   RenderVertex scratch[CLIP_MAX_CORNERS];
   RenderVertex* buffers[2] = {scratch, out};
@@ -98,6 +101,9 @@ bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triang
 
 bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle,
                      float leftDistance[3]) {
+#if !QV_SIMD_SSE2
+  return InsideAllPlanesScalar(planes, triangle, leftDistance);
+#else
   // Lane i holds side plane i (left, right, top, bottom); the near plane is tested alone.
   const __m128 nx = _mm_setr_ps(planes[0].nx, planes[1].nx, planes[2].nx, planes[3].nx);
   const __m128 ny = _mm_setr_ps(planes[0].ny, planes[1].ny, planes[2].ny, planes[3].ny);
@@ -117,16 +123,5 @@ bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle,
              PlaneDistance(nearPlane, v) >= nearPlane.threshold;
   }
   return inside;
-}
-
-int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
-                 bool& unclipped) {
-  float leftDistance[3];
-  unclipped = InsideAllPlanes(planes, triangle, leftDistance);
-  if (!unclipped) return ClipTriangleReference(planes, triangle, out);
-  for (int k = 0; k < 3; ++k) {
-    out[k] = triangle.v[k];
-    out[k].clipDist = leftDistance[k];
-  }
-  return 3;
+#endif
 }

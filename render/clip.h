@@ -25,21 +25,16 @@ inline float PlaneDistance(const ClipPlane& plane, const RenderVertex& v) {
 void ClipPolygon(ClipPlane plane, RenderVertex* in, int inCount, RenderVertex* out, int& outCount,
                  int outCapacity = CLIP_MAX_CORNERS);
 
-// True when every corner of the triangle is on the kept side of every plane, so that clipping
+// True when every corner of the triangle is on the kept side of every plane, so that ClipTriangle
 // would give it back unchanged; then leftDistance holds each corner's distance to the left plane,
-// the clipDist the last pass leaves. NaN corners are never inside. The SSE2 form tests the four side
-// planes side by side with the same sums and gives the same answer and the same distances.
+// the clipDist the last pass leaves. NaN corners are never inside. InsideAllPlanes is the SSE2 form
+// where the build has it, which tests the four side planes side by side with the same sums and gives
+// the same answer and the same distances, else the scalar form.
 bool InsideAllPlanes(const ClipPlane* planes, const RenderTriangle& triangle, float leftDistance[3]);
 bool InsideAllPlanesScalar(const ClipPlane* planes, const RenderTriangle& triangle,
                            float leftDistance[3]);
 
 // Clips a triangle against the five planes in the order near, right, top, bottom, left (the order
 // decides where new corners fall) into out, which has room for CLIP_MAX_CORNERS corners; returns
-// the corner count. When every corner is on the kept side of every plane, the passes would copy
-// the corners unchanged, so they are skipped: out gets the three corners with clipDist set to the
-// left plane's distance, as the last pass leaves it, and unclipped is set.
-int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out,
-                 bool& unclipped);
-// The same result, always through the five passes.
-int ClipTriangleReference(const ClipPlane* planes, const RenderTriangle& triangle,
-                          RenderVertex* out);
+// the corner count. The dispatch calls it for the triangles InsideAllPlanes does not keep whole.
+int ClipTriangle(const ClipPlane* planes, const RenderTriangle& triangle, RenderVertex* out);

@@ -1,9 +1,16 @@
 // The pixel combiner: eight ways to merge a source pixel into a destination pixel, per 8-bit channel.
 #pragma once
 
-#include <emmintrin.h>
-
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+
+#include "base/simd.h"
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 constexpr int COMBINE_MODULATE = 0;       // (d*s) >> 8
 constexpr int COMBINE_ADD_MODULATED = 1;  // min(255, s + ((d*s) >> 8))
@@ -15,14 +22,33 @@ constexpr int COMBINE_SUBTRACT = 5;       // max(0, s - d): source minus destina
 constexpr int COMBINE_ALPHA = 6;          // (d*(255-a) + s*a) >> 8, a = source alpha
 constexpr int COMBINE_ALPHA_ADD = 7;      // min(255, ((d*(255-a) + s*a) >> 8) + ((d*a) >> 8))
 
+// Tables with one entry per mode are indexed by CombineModeIndex: the mode itself for 0..7, and
+// COMBINE_OTHER_MODES for every other value, which leaves d unchanged as COMBINE_COPY does.
+constexpr int COMBINE_OTHER_MODES = 8;
+constexpr int COMBINE_MODE_INDICES = 9;
+constexpr int CombineModeIndex(int mode) {
+  return mode >= COMBINE_MODULATE && mode <= COMBINE_ALPHA_ADD ? mode : COMBINE_OTHER_MODES;
+}
+
+// Stamps out a table of make.template operator()<Index>() for every mode index 0..8, so that a
+// loop which takes its mode from the render state picks its template instance with one lookup.
+template <class Make>
+constexpr auto PerCombineMode(Make make) {
+  return [&]<size_t... Index>(std::index_sequence<Index...>) {
+    return std::array{make.template operator()<static_cast<int>(Index)>()...};
+  }(std::make_index_sequence<COMBINE_MODE_INDICES>());
+}
+
 // Combines s into d in the given mode; modes 4 and outside 0..7 leave d unchanged. All four
-// channels, alpha included, are treated alike; nothing is rounded. SSE2 form.
+// channels, alpha included, are treated alike; nothing is rounded. The SSE2 form where the build
+// has it, else the reference form.
 void CombinePixel(int mode, uint32_t& d, const uint32_t& s);
 
 // The plain per-channel reference form of CombinePixel, with identical results.
 void CombinePixelScalar(int mode, uint32_t& d, const uint32_t& s);
 
-// Per-mode kernels, for loops that choose the mode once and not per pixel.
+// Per-mode kernels, for loops that choose the mode once and not per pixel: CombineScalar, and
+// CombineFast, which is CombineSse2 where the build has the SSE2 forms and CombineScalar elsewhere.
 
 // Reference: each channel computed on its own in plain integers.
 template <int Mode>
@@ -60,6 +86,7 @@ inline uint32_t CombineScalar(uint32_t d, uint32_t s) {
   }
 }
 
+#if QV_SIMD_SSE2
 // SSE2: d and s hold one or two pixels widened to 16-bit lanes (blue, green, red, alpha from the
 // low lane up); returns the new destination lanes, still to be packed with unsigned saturation.
 // Every product fits in 16 bits (at most 255 * 255), so the low half of the multiply is exact.
@@ -116,4 +143,14 @@ inline __m128i CombineSse2Quad(__m128i d4, __m128i s4) {
     const __m128i hi = CombineLanes<Mode>(_mm_unpackhi_epi8(d4, zero), _mm_unpackhi_epi8(s4, zero));
     return _mm_packus_epi16(lo, hi);
   }
+}
+#endif
+
+template <int Mode>
+inline uint32_t CombineFast(uint32_t d, uint32_t s) {
+#if QV_SIMD_SSE2
+  return CombineSse2<Mode>(d, s);
+#else
+  return CombineScalar<Mode>(d, s);
+#endif
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "base/truncate.h"
+
 // A signed 16.16 number: the value times 65536 in a 32-bit integer.
 using Fixed16 = int32_t;
 
@@ -21,17 +23,12 @@ constexpr int32_t CeilFixed16(Fixed16 f) {
   return static_cast<int32_t>((static_cast<int64_t>(f) + 0xFFFF) >> 16);
 }
 
-// A whole 16.16 value held in a float (edge starts and steps carry 24 significant bits) back as an
-// integer. Values the float cannot bring back as an int32, and NaN, give INT32_MIN, as the
-// processor's own truncating conversion does.
-constexpr Fixed16 FloatToFixed16(double f) {
-  if (f > -2147483649.0 && f < 2147483648.0) return static_cast<Fixed16>(f);
-  return INT32_MIN;
-}
+// A whole 16.16 value held in a float (edge starts and steps carry 24 significant bits) comes back
+// as an integer through TruncToInt32: values beyond int32, and NaN, give INT32_MIN.
 
 // One per-row step of a running edge value: trunc(value + step), the sum formed exactly.
 constexpr Fixed16 StepFixed16(Fixed16 value, float step) {
-  return FloatToFixed16(static_cast<double>(value) + static_cast<double>(step));
+  return TruncToInt32(static_cast<double>(value) + static_cast<double>(step));
 }
 
 // A float-held step as a whole number, when it is one that StepWhole adds exactly: a whole value
@@ -43,7 +40,7 @@ inline bool WholeStep(float step, int64_t& whole) {
 }
 
 // StepFixed16 for a whole step (see WholeStep): the exact sum of two whole numbers needs no
-// truncation, so the step is an integer add; a sum beyond int32 gives INT32_MIN as FloatToFixed16 does.
+// truncation, so the step is an integer add; a sum beyond int32 gives INT32_MIN as TruncToInt32 does.
 constexpr Fixed16 StepWhole(Fixed16 value, int64_t step) {
   const int64_t sum = static_cast<int64_t>(value) + step;
   return sum >= INT32_MIN && sum <= INT32_MAX ? static_cast<Fixed16>(sum) : INT32_MIN;
@@ -53,6 +50,10 @@ constexpr Fixed16 StepWhole(Fixed16 value, int64_t step) {
 constexpr Fixed16 AddWrap(Fixed16 a, Fixed16 b) {
   return static_cast<Fixed16>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+
+// The width and height of every texture and lightmap the rasterizers draw from: TexelIndex (and
+// its vector forms) address texels with this row pitch and wrap at its square, with no bounds test.
+constexpr int TEXTURE_SIDE = 256;
 
 // Index of the texel at 16.16 position (u, v) in a 256 x 256 texture: column u >> 16 plus 256
 // times row v >> 16 (arithmetic shifts), wrapped at 65536, so u = 256 is column 0 of the next row.

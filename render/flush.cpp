@@ -1,13 +1,19 @@
 // The frame flush: projection, back-face and screen culling, depth keys and the far-to-near sort.
 #include "render/flush.h"
 
-#include <emmintrin.h>
+#include <vector>
 
+#include "base/simd.h"
+#include "base/truncate.h"
 #include "image/image.h"
 #include "render/projection.h"
 #include "render/render_state.h"
 #include "render/triangle_dispatch.h"
 #include "render/triangle_list.h"
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 int IsBackFacing(const RenderTriangle& t) {
   const RenderVertex& p0 = t.v[0];
@@ -15,11 +21,6 @@ int IsBackFacing(const RenderTriangle& t) {
   const RenderVertex& p2 = t.v[2];
   const float c = (p1.sx - p0.sx) * (p2.sy - p0.sy) - (p1.sy - p0.sy) * (p2.sx - p0.sx);
   return c < 0 ? 1 : 0;
-}
-
-int32_t TruncToInt32(float f) {
-  if (f >= -2147483648.0f && f < 2147483648.0f) return int32_t(f);
-  return INT32_MIN;
 }
 
 uint16_t DepthKey(float z0, float z1, float z2) {
@@ -42,6 +43,9 @@ bool ProjectAndTestScalar(const Projection& p, RenderTriangle& t) {
 }
 
 bool ProjectAndTest(const Projection& p, RenderTriangle& t) {
+#if !QV_SIMD_SSE2
+  return ProjectAndTestScalar(p, t);
+#else
   RenderVertex* v = t.v;
   // Lane k holds corner k; the fourth lane (z = 1, in front, at the centre) is never looked at.
   const __m128 x = _mm_setr_ps(v[0].x, v[1].x, v[2].x, 0.0f);
@@ -72,6 +76,7 @@ bool ProjectAndTest(const Projection& p, RenderTriangle& t) {
       _mm_and_ps(_mm_cmpge_ps(sx, zero), _mm_cmple_ps(sx, _mm_set1_ps(float(WIDTH - 1)))),
       _mm_and_ps(_mm_cmpge_ps(sy, zero), _mm_cmple_ps(sy, _mm_set1_ps(float(HEIGHT - 1)))));
   return (_mm_movemask_ps(onScreen) & 7) != 0;
+#endif
 }
 
 void FlushFrame() {
@@ -92,19 +97,18 @@ void FlushFrame() {
     e.wireframe = triangleList.wireframe[i];
   }
   DepthSort(list);
-  DrawProjectedTriangles(list);
+  DrawSortedTriangles(list);
 }
 
 static void EnsureScratch(SortList& list) {
-  if (!list.setBits) list.setBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  if (!list.clearBits) list.clearBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  if (!list.scratch) list.scratch = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
 }
 
 void DepthSort(SortList& list) {
   if (list.count <= 1) return;
   EnsureScratch(list);
   SortEntry* entries = list.entries.get();
-  SortEntry* scratch = list.setBits.get();
+  SortEntry* scratch = list.scratch.get();
   const int n = list.count;
   int lowCounts[256] = {};
   int highCounts[256] = {};
@@ -131,9 +135,10 @@ void DepthSortReference(SortList& list) {
   if (list.count <= 1) return;
   EnsureScratch(list);
   SortEntry* entries = list.entries.get();
-  SortEntry* set = list.setBits.get();
-  SortEntry* clear = list.clearBits.get();
   const int n = list.count;
+  SortEntry* set = list.scratch.get();
+  std::vector<SortEntry> clearBits(static_cast<size_t>(n));
+  SortEntry* clear = clearBits.data();
   for (int bit = 0; bit < 16; ++bit) {
     const unsigned mask = 1u << bit;
     int setCount = 0;

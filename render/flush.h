@@ -19,18 +19,17 @@ struct SortEntry {
   int32_t wireframe = 0;
 };
 
-// The flush's survivors. entries and the sort's two scratch arrays hold MAX_TRIANGLES records each
-// and are allocated once (RendererInit, or the first DepthSort), never per flush.
+// The flush's survivors. entries and the sort's scratch array hold MAX_TRIANGLES records each and
+// are allocated once (RendererInit, or the first DepthSort), never per flush.
 struct SortList {
   std::unique_ptr<SortEntry[]> entries;
-  std::unique_ptr<SortEntry[]> setBits;
-  std::unique_ptr<SortEntry[]> clearBits;
+  std::unique_ptr<SortEntry[]> scratch;  // DepthSort's copy of the entries between its two passes
   int count = 0;
 };
 
 extern SortList sortList;
 
-void SortListInit();   // allocates the entries and the scratch arrays; count 0
+void SortListInit();   // allocates the entries and the scratch array; count 0
 void SortListReset();  // frees them: back to the initial value
 
 // Projects, culls and sorts the triangle list into the sort list, then draws it far to near. Does
@@ -42,19 +41,16 @@ void FlushFrame();
 int IsBackFacing(const RenderTriangle& triangle);
 
 // Projects the triangle's three corners (sx, sy) and tells whether the flush keeps it: not
-// back-facing, no corner behind the eye (z < 0), and a corner on screen, bounds inclusive. The
-// SSE2 form projects and tests the corners side by side with the same operations; it is what
-// FlushFrame uses, and gives the same answer and the same screen positions.
+// back-facing, no corner behind the eye (z < 0), and a corner on screen, bounds inclusive.
+// ProjectAndTest is what FlushFrame uses: the SSE2 form where the build has it, which projects and
+// tests the corners side by side with the same operations and gives the same answer and the same
+// screen positions, else the scalar form.
 bool ProjectAndTest(const Projection& p, RenderTriangle& t);
 bool ProjectAndTestScalar(const Projection& p, RenderTriangle& t);
 
 // The 16-bit depth key of three corner depths: low 16 bits of
-// trunc(((z2 + z1 + z0) * 1/3 + DEPTH_BIAS) * DEPTH_SCALE).
+// TruncToInt32(((z2 + z1 + z0) * 1/3 + DEPTH_BIAS) * DEPTH_SCALE).
 uint16_t DepthKey(float z0, float z1, float z2);
-
-// Float to int32 toward zero as the x86 conversion does it: NaN and values outside the int32
-// range give INT32_MIN (0x80000000) instead of undefined behaviour.
-int32_t TruncToInt32(float f);
 
 // Stable sort of list.count entries into descending depth-key order (far first); equal keys keep
 // their order. LSD radix on the two key bytes, larger bytes first.

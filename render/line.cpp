@@ -1,8 +1,8 @@
 // One-pixel lines and the white outlines of wireframed triangles.
 #include "render/line.h"
 
+#include "base/truncate.h"
 #include "image/image.h"
-#include "render/flush.h"
 #include "render/render_state.h"
 
 // Differences are taken in 64 bits so that no pair of int end points overflows.

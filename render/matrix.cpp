@@ -1,10 +1,12 @@
 // The modelview matrix, its helpers, and the point transform that vertex submission applies.
 #include "render/matrix.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstddef>
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 MatrixState matrices;
 
@@ -82,6 +84,17 @@ void TransformCornersScalar(const Matrix4& m, const float position[3][3],
   }
 }
 
+void TransformVerticesScalar(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out) {
+  for (int i = 0; i < count; ++i) {
+    const MeshVertex& p = in[i];
+    RenderVertex& v = out[i];
+    TransformPosition(m, v, p.x, p.y, p.z);
+    TransformNormal(m, v, p.nx * 100.0f, p.ny * 100.0f, p.nz * 100.0f);
+    NormalizeNormal(v);
+  }
+}
+
+#if QV_SIMD_SSE2
 // Lane k holds corner k; the fourth lane carries ones and is never stored.
 static __m128 Lanes(const float c[3][3], int i) {
   return _mm_setr_ps(c[0][i], c[1][i], c[2][i], 1.0f);
@@ -140,16 +153,6 @@ void TransformCornersSse2(const Matrix4& m, const float position[3][3], const fl
   }
 }
 
-void TransformVerticesScalar(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out) {
-  for (int i = 0; i < count; ++i) {
-    const MeshVertex& p = in[i];
-    RenderVertex& v = out[i];
-    TransformPosition(m, v, p.x, p.y, p.z);
-    TransformNormal(m, v, p.nx * 100.0f, p.ny * 100.0f, p.nz * 100.0f);
-    NormalizeNormal(v);
-  }
-}
-
 // Four vertices: lane k holds in[k]. The two 4 x 4 transposes turn the records (x, y, z, nx) and
 // (ny, nz, lu, lv) into one register per field.
 static void TransformFourVertices(const Matrix4& m, const MeshVertex* in, RenderVertex* out) {
@@ -195,4 +198,22 @@ void TransformVerticesSse2(const Matrix4& m, const MeshVertex* in, int count, Re
     v.x = tailOut[k].x, v.y = tailOut[k].y, v.z = tailOut[k].z;
     v.nx = tailOut[k].nx, v.ny = tailOut[k].ny, v.nz = tailOut[k].nz;
   }
+}
+#endif
+
+void TransformCorners(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                      RenderVertex* out) {
+#if QV_SIMD_SSE2
+  TransformCornersSse2(m, position, normal, out);
+#else
+  TransformCornersScalar(m, position, normal, out);
+#endif
+}
+
+void TransformVertices(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out) {
+#if QV_SIMD_SSE2
+  TransformVerticesSse2(m, in, count, out);
+#else
+  TransformVerticesScalar(m, in, count, out);
+#endif
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "base/simd.h"
 #include "mesh/mesh.h"
 #include "render/render_vertex.h"
 
@@ -73,16 +74,24 @@ inline void NormalizeNormal(RenderVertex& v) {
 
 // The three corners of a triangle through m: positions (x, y, z, 1) x m, normals (100 n, 1) x m
 // then scaled to unit length, into the position and normal fields of out. Other fields are left
-// as they are. The SSE2 form runs the corners side by side with the same operations in the same
-// order and gives identical bits.
+// as they are. TransformCorners is the SSE2 form where the build has it, else the scalar one; the
+// SSE2 form runs the corners side by side with the same operations in the same order and gives
+// identical bits.
+void TransformCorners(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                      RenderVertex* out);
 void TransformCornersScalar(const Matrix4& m, const float position[3][3],
                             const float normal[3][3], RenderVertex* out);
-void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
-                          RenderVertex* out);
 
 // The same transform for count mesh vertices at once, each vertex once: out[i] gets the position
 // and normal fields that TransformCornersScalar gives a corner with the position and normal of
-// in[i]. Other fields of out are left as they are. The SSE2 form runs four vertices side by side
-// with the operations of TransformCornersSse2 and gives identical bits.
+// in[i]. Other fields of out are left as they are. TransformVertices picks as TransformCorners
+// does; the SSE2 form runs four vertices side by side with the operations of TransformCornersSse2
+// and gives identical bits.
+void TransformVertices(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out);
 void TransformVerticesScalar(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out);
+
+#if QV_SIMD_SSE2
+void TransformCornersSse2(const Matrix4& m, const float position[3][3], const float normal[3][3],
+                          RenderVertex* out);
 void TransformVerticesSse2(const Matrix4& m, const MeshVertex* in, int count, RenderVertex* out);
+#endif

@@ -1,15 +1,17 @@
 // The perspective projection of an eye-space corner to the screen.
 #pragma once
 
+#include "render/render_state.h"
 #include "render/render_vertex.h"
 
-// The renderer's projection settings, read once per batch of corners.
+// The renderer's projection settings, read once per batch of corners; initially the constants
+// RendererInit sets.
 struct Projection {
-  float focalLength = 256.0f;
-  float centerX = 256.0f;
-  float centerY = 128.0f;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
+  float focalLength = FOCAL_LENGTH;
+  float centerX = float(CENTER_X);
+  float centerY = float(CENTER_Y);
+  float scaleX = SCALE_X;
+  float scaleY = SCALE_Y;
 };
 
 // The current focal length, centre and scale of the renderer.

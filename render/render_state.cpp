@@ -16,8 +16,7 @@ SortList sortList;
 
 void SortListInit() {
   sortList.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  sortList.setBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  sortList.clearBits = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  sortList.scratch = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
   sortList.count = 0;
 }
 
@@ -26,12 +25,12 @@ void SortListReset() { sortList = SortList{}; }
 void RendererInit() {
   TriangleListInit();
   SortListInit();
-  render.focalLength = 256.0f;
-  render.centerX = 256;
-  render.centerY = 128;
-  render.scaleX = 1.0f;
-  render.scaleY = 1.0f;
-  BuildClipPlanes(render.clipPlanes, 511, 255, 256.0f, -10.0f);
+  render.focalLength = FOCAL_LENGTH;
+  render.centerX = CENTER_X;
+  render.centerY = CENTER_Y;
+  render.scaleX = SCALE_X;
+  render.scaleY = SCALE_Y;
+  BuildClipPlanes(render.clipPlanes, CLIP_VIEW_WIDTH, CLIP_VIEW_HEIGHT, FOCAL_LENGTH, NEAR_THRESHOLD);
   render.renderTarget = FrameBuffer;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "image/image.h"
+#include "render/combine.h"
 
 constexpr int CAP_TEXTURE = 0x1001;
 constexpr int CAP_RESERVED = 0x1002;
@@ -16,6 +17,17 @@ constexpr int PARAM_BLEND_MODE = 0x2002;  // any code but 0x1001 reaches the ble
 
 constexpr int MAX_TEXTURES = 255;
 constexpr int MAX_TRIANGLES = 32000;
+
+// The projection constants that RendererInit sets, fitted to the WIDTH x HEIGHT frame, and the
+// view the clip planes are built for (BuildClipPlanes: 511 x 255, near threshold -10).
+constexpr float FOCAL_LENGTH = 256.0f;
+constexpr int CENTER_X = WIDTH / 2;
+constexpr int CENTER_Y = HEIGHT / 2;
+constexpr float SCALE_X = 1.0f;
+constexpr float SCALE_Y = 1.0f;
+constexpr int CLIP_VIEW_WIDTH = WIDTH - 1;
+constexpr int CLIP_VIEW_HEIGHT = HEIGHT - 1;
+constexpr float NEAR_THRESHOLD = -10.0f;
 
 // One registered texture or lightmap; the slot owns its pixel array.
 struct TextureSlot {
@@ -41,8 +53,8 @@ struct RenderState {
   int capEnvMapLightmap = 0;
   int capWireframe = 0;
 
-  int lightmapBlend = 0;  // PARAM_LIGHTMAP_BLEND: combiner mode texel x lumel
-  int blendMode = 4;      // PARAM_BLEND_MODE: combiner mode texel onto frame pixel; 4 = store
+  int lightmapBlend = COMBINE_MODULATE;  // PARAM_LIGHTMAP_BLEND: combiner mode texel x lumel
+  int blendMode = COMBINE_COPY;          // PARAM_BLEND_MODE: combiner mode texel onto frame pixel; 4 = store
 
   int currentTexture = -1;
   int currentLightmap = -1;
@@ -50,12 +62,12 @@ struct RenderState {
   TextureRegistry textures;
   Image renderTarget;  // copy of the FrameBuffer record taken by RendererInit
 
-  // projection constants
-  float focalLength = 256.0f;
-  int centerX = 256;
-  int centerY = 128;
-  float scaleX = 1.0f;
-  float scaleY = 1.0f;
+  // the projection constants
+  float focalLength = FOCAL_LENGTH;
+  int centerX = CENTER_X;
+  int centerY = CENTER_Y;
+  float scaleX = SCALE_X;
+  float scaleY = SCALE_Y;
 
   ClipPlane clipPlanes[5];  // 0 left, 1 right, 2 top, 3 bottom, 4 near
 };

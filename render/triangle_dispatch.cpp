@@ -4,20 +4,20 @@
 #include "render/clip.h"
 #include "render/projection.h"
 #include "render/render_state.h"
+#include "render/triangle_fill.h"
 #include "render/triangle_list.h"
 
 TriangleSinks triangleSinks;
 
 void TriangleSinksReset() { triangleSinks = TriangleSinks{}; }
 
-// The rasterizers read 65536 texels with a row pitch of 256 and no bounds test: only a registered
-// slot of exactly 256 x 256 with pixels can be drawn from. Anything else (an id the registry never
-// handed out, a texture of another size) leaves the triangle unfilled.
+// Only a registered slot whose image the rasterizers can draw from (IsDrawableTexture) is used.
+// Anything else (an id the registry never handed out, a texture of another size) leaves the
+// triangle unfilled.
 static const Image* DrawableImage(int id) {
   if (id < 0 || id >= render.textures.count) return nullptr;
   const Image& image = render.textures.slots[id].image;
-  if (image.width != 256 || image.height != 256 || image.pixels == nullptr) return nullptr;
-  return &image;
+  return IsDrawableTexture(image) ? &image : nullptr;
 }
 
 // Strict bounds, written as positive tests so that NaN fails them: the rasterizers write without
@@ -46,10 +46,9 @@ static void Emit(const RenderTriangle& t, const Image* texture, const Image* lig
 
 constexpr int PREFETCH_AHEAD = 4;
 
-static void DrawSorted(const SortList& list, bool projected) {
+void DrawSortedTriangles(const SortList& list) {
   const float maxX = float(render.renderTarget.width - 1);
   const float maxY = float(render.renderTarget.height - 1);
-  const Projection projection = CurrentProjection();
   RenderVertex polygon[CLIP_MAX_CORNERS];
   for (int s = 0; s < list.count; ++s) {
     const SortEntry& e = list.entries[s];
@@ -78,21 +77,19 @@ static void DrawSorted(const SortList& list, bool projected) {
     }
     if (texture == nullptr && e.wireframe == 0) continue;  // nothing would reach a sink
 
-    // Most triangles lie inside every plane: they are emitted straight from the stored copy, whose
-    // corners still hold the flush's projection, which is the same computation.
+    // Most triangles lie inside every plane, where the five passes would give the corners back
+    // unchanged but for clipDist: they are emitted straight from the stored copy, whose corners
+    // still hold the flush's projection, which is the same computation.
     float leftDistance[3];
     if (InsideAllPlanes(render.clipPlanes, stored, leftDistance)) {
       RenderTriangle t = stored;
-      for (int k = 0; k < 3; ++k) {
-        t.v[k].clipDist = leftDistance[k];
-        if (!projected) ProjectCorner(projection, t.v[k]);
-      }
+      for (int k = 0; k < 3; ++k) t.v[k].clipDist = leftDistance[k];
       Emit(t, texture, lightmap, e.wireframe, maxX, maxY);
       continue;
     }
-    const int count = ClipTriangleReference(render.clipPlanes, stored, polygon);
+    const int count = ClipTriangle(render.clipPlanes, stored, polygon);
     if (count < 3) continue;
-    for (int k = 0; k < count; ++k) ProjectCorner(projection, polygon[k]);
+    for (int k = 0; k < count; ++k) ProjectVertex(polygon[k]);
     const RenderVertex* c = polygon;
     // A polygon of seven or eight corners loses the end of its fan: four triangles at most.
     const int fanCount = count - 2 < 4 ? count - 2 : 4;
@@ -105,7 +102,3 @@ static void DrawSorted(const SortList& list, bool projected) {
     }
   }
 }
-
-void DrawSortedTriangles(const SortList& list) { DrawSorted(list, false); }
-
-void DrawProjectedTriangles(const SortList& list) { DrawSorted(list, true); }

@@ -24,9 +24,7 @@ void TriangleSinksReset();
 
 // Draws the sort list in list order (far to near): each triangle is clipped against the five
 // planes, fanned from corner 0 into at most four triangles, and each fan triangle that lies
-// strictly inside the render target is filled and, when flagged, outlined in white.
+// strictly inside the render target is filled and, when flagged, outlined in white. The list's
+// triangles carry their screen positions from the flush: a triangle that no plane clips keeps
+// them, and only the corners of clipped ones are projected.
 void DrawSortedTriangles(const SortList& list);
-
-// DrawSortedTriangles for a list whose triangles already carry their screen positions from the
-// flush: corners that no plane clips keep them instead of being projected again.
-void DrawProjectedTriangles(const SortList& list);

@@ -1,71 +1,34 @@
 // Triangle set-up shared by both fills, and the choice of span loop for each half.
 #include "render/triangle_fill.h"
 
-#include <emmintrin.h>
-
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
+#include "base/simd.h"
 #include "render/triangle_spans.h"
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // The reference form runs the per-half loops of DrawSpans; the fast forms draw a whole triangle
 // with one call of DrawHalves (or its AVX2 counterpart).
-template <bool Reference>
-using SpanEntry = std::conditional_t<Reference, SpanFn, HalvesFn>;
+constexpr SpanTable<SpanFn> REFERENCE_SPANS = MakeSpanTable<ReferenceSpans>();
+#if QV_SIMD_SSE2
+constexpr SpanTable<HalvesFn> SSE2_SPANS = MakeSpanTable<Sse2Spans>();
 
-template <bool Reference, class Write, class Light>
-SpanEntry<Reference> EntryOf() {
-  if constexpr (Reference) {
-    return &DrawSpans<Write, Light>;
-  } else {
-    return &DrawHalves<Write, Light>;
-  }
+// The fast forms' table for mode.form (which is not Reference): AVX2 for the fastest where this
+// processor runs it, else SSE2.
+const SpanTable<HalvesFn>& HalvesTable([[maybe_unused]] const FillMode& mode) {
+#if QV_SIMD_AVX2
+  if (mode.form == SpanForm::Fastest && CpuHasAvx2()) return AVX2_SPANS;
+#endif
+  return SSE2_SPANS;
 }
-
-// Span loop for a frame-buffer write rule: blend mode 4 stores, 0..3 and 5..7 combine, anything
-// else leaves the frame unchanged (nullptr: nothing to do).
-template <bool Reference, class Light>
-SpanEntry<Reference> PickWrite(int blendMode) {
-  switch (blendMode) {
-    case COMBINE_COPY: return EntryOf<Reference, StoreWrite, Light>();
-    case 0: return EntryOf<Reference, CombineWrite<0, Reference>, Light>();
-    case 1: return EntryOf<Reference, CombineWrite<1, Reference>, Light>();
-    case 2: return EntryOf<Reference, CombineWrite<2, Reference>, Light>();
-    case 3: return EntryOf<Reference, CombineWrite<3, Reference>, Light>();
-    case 5: return EntryOf<Reference, CombineWrite<5, Reference>, Light>();
-    case 6: return EntryOf<Reference, CombineWrite<6, Reference>, Light>();
-    case 7: return EntryOf<Reference, CombineWrite<7, Reference>, Light>();
-    default: return nullptr;
-  }
-}
-
-// Lightmap mode 4 and modes outside 0..7 leave the texel as it is: the plain textured loop.
-template <bool Reference>
-SpanEntry<Reference> PickSpans(int blendMode, int lightmapBlend, bool lightmapped) {
-  if (!lightmapped) return PickWrite<Reference, NoLightmap>(blendMode);
-  switch (lightmapBlend) {
-    case 0: return PickWrite<Reference, LightmapCombine<0, Reference>>(blendMode);
-    case 1: return PickWrite<Reference, LightmapCombine<1, Reference>>(blendMode);
-    case 2: return PickWrite<Reference, LightmapCombine<2, Reference>>(blendMode);
-    case 3: return PickWrite<Reference, LightmapCombine<3, Reference>>(blendMode);
-    case 5: return PickWrite<Reference, LightmapCombine<5, Reference>>(blendMode);
-    case 6: return PickWrite<Reference, LightmapCombine<6, Reference>>(blendMode);
-    case 7: return PickWrite<Reference, LightmapCombine<7, Reference>>(blendMode);
-    default: return PickWrite<Reference, NoLightmap>(blendMode);
-  }
-}
-
-// The fast form's span loops (mode.form is not Reference).
-HalvesFn PickHalves(const FillMode& mode, int writeRule, bool lightmapped) {
-  if (mode.form == SpanForm::Fastest && Avx2SpansAvailable()) {
-    return PickHalvesAvx2(writeRule, mode.lightmapBlend, lightmapped);
-  }
-  return PickSpans<false>(writeRule, mode.lightmapBlend, lightmapped);
-}
+#endif
 
 bool HasPixels(const Image& image) {
   return image.pixels != nullptr && image.width > 0 && image.height > 0;
@@ -138,6 +101,7 @@ void SetUpTriangleReference(const RenderTriangle& triangle, DrawHalf&& drawHalf)
   }
 }
 
+#if QV_SIMD_SSE2
 // The fast set-up computes what SetUpTriangleReference computes, with the same float operations in
 // the same order, but holds a corner's u, v, lu, lv in the lanes of one register, works out only the
 // values the span loops read (the right edge's texture position is never read), and converts the
@@ -153,7 +117,7 @@ inline __m128i ToFixed16x4(__m128 f) {
 }
 
 // The reference keeps each edge value and step as a float, float(ToFixed16(f)), and the walk takes
-// it back as FloatToFixed16 of that float. Both conversions are exact, so the fast set-up keeps the
+// it back as TruncToInt32 of that float. Both conversions are exact, so the fast set-up keeps the
 // integer: f * 65536 is exact (a power of two), a float of magnitude 2^23 or more is already whole,
 // so trunc leaves it a float value, and below 2^23 every integer is one; FIXED16_OUT_OF_RANGE is one
 // too. A step is then a whole number of at most 2^31 (see WholeStep).
@@ -296,66 +260,76 @@ int SetUpHalves(const RenderTriangle& triangle, HalfSpans (&halves)[2], SpanGrad
   return count;
 }
 
+// The fast forms' half from hand-made edges, when every step the walk reads is a whole number.
+bool HalfFromEdges(const Edge& left, const Edge& right, int firstRow, int rowCount, HalfSpans& h) {
+  h.firstRow = firstRow;
+  h.rowCount = rowCount;
+  h.xL = TruncToInt32(left.x);
+  h.xR = TruncToInt32(right.x);
+  h.u = TruncToInt32(left.u);
+  h.v = TruncToInt32(left.v);
+  h.lu = TruncToInt32(left.lu);
+  h.lv = TruncToInt32(left.lv);
+  return WholeStep(left.dx, h.dxL) && WholeStep(right.dx, h.dxR) && WholeStep(left.du, h.du) &&
+         WholeStep(left.dv, h.dv) && WholeStep(left.dlu, h.dlu) && WholeStep(left.dlv, h.dlv);
+}
+#endif
+
+// Whether the fill takes the reference set-up and span loops: asked for, or the only form this
+// build has.
+bool UsesReference(const FillMode& mode) { return mode.form == SpanForm::Reference || !QV_SIMD_SSE2; }
+
 // Both fills after their image checks: the reference set-up and span loops per half, or the fast
-// set-up and one call of the fast span loops for the whole triangle.
+// set-up and one call of the fast span loops for the whole triangle. The loop is picked once per
+// triangle from the fill mode.
 template <bool Lightmapped>
 void FillTriangle(const FillMode& mode, const RenderTriangle& triangle, const uint32_t* texels,
                   const uint32_t* lumels) {
   if (!CornersInside(mode.target, triangle)) return;
-  if (mode.form == SpanForm::Reference) {
+  if (UsesReference(mode)) {
+    const SpanFn spans = PickSpans(REFERENCE_SPANS, mode.blendMode, mode.lightmapBlend, Lightmapped);
+    if (spans == nullptr) return;
     SetUpTriangleReference(triangle, [&](const Edge& left, const Edge& right, int firstRow, int rowCount,
                                          const SpanGradients& g) {
-      // read per half: the write rule is fixed for the whole span loop
-      if (SpanFn spans = PickSpans<true>(mode.blendMode, mode.lightmapBlend, Lightmapped)) {
-        spans(mode.target, left, right, firstRow, rowCount, g, texels, lumels);
-      }
+      spans(mode.target, left, right, firstRow, rowCount, g, texels, lumels);
     });
     return;
   }
-  const HalvesFn spans = PickHalves(mode, mode.blendMode, Lightmapped);
+#if QV_SIMD_SSE2
+  const HalvesFn spans = PickSpans(HalvesTable(mode), mode.blendMode, mode.lightmapBlend, Lightmapped);
   if (spans == nullptr) return;
   HalfSpans halves[2];
   SpanGradients g;
   if (const int count = SetUpHalves<Lightmapped>(triangle, halves, g)) {
     spans(mode.target, halves, count, g, texels, lumels);
   }
-}
-
-// The fast forms' half from hand-made edges, when every step the walk reads is a whole number.
-bool HalfFromEdges(const Edge& left, const Edge& right, int firstRow, int rowCount, HalfSpans& h) {
-  h.firstRow = firstRow;
-  h.rowCount = rowCount;
-  h.xL = FloatToFixed16(left.x);
-  h.xR = FloatToFixed16(right.x);
-  h.u = FloatToFixed16(left.u);
-  h.v = FloatToFixed16(left.v);
-  h.lu = FloatToFixed16(left.lu);
-  h.lv = FloatToFixed16(left.lv);
-  return WholeStep(left.dx, h.dxL) && WholeStep(right.dx, h.dxR) && WholeStep(left.du, h.du) &&
-         WholeStep(left.dv, h.dv) && WholeStep(left.dlu, h.dlu) && WholeStep(left.dlv, h.dlv);
+#endif
 }
 
 void RunLightmapSpans(const FillMode& mode, int writeRule, const Edge& left, const Edge& right,
                       int firstRow, int rowCount, const SpanGradients& g, Image texture,
                       Image lightmap) {
   if (!HasPixels(mode.target) || !IsDrawableTexture(texture) || !IsDrawableTexture(lightmap)) return;
+#if QV_SIMD_SSE2
   HalfSpans half{};
-  if (mode.form != SpanForm::Reference && HalfFromEdges(left, right, firstRow, rowCount, half)) {
-    if (HalvesFn spans = PickHalves(mode, writeRule, true)) {
+  if (!UsesReference(mode) && HalfFromEdges(left, right, firstRow, rowCount, half)) {
+    if (HalvesFn spans = PickSpans(HalvesTable(mode), writeRule, mode.lightmapBlend, true)) {
       spans(mode.target, &half, 1, g, texture.pixels, lightmap.pixels);
     }
     return;
   }
+#endif
   // fractional steps (never made by the set-up) take the reference walk
-  if (SpanFn spans = PickSpans<true>(writeRule, mode.lightmapBlend, true)) {
+  if (SpanFn spans = PickSpans(REFERENCE_SPANS, writeRule, mode.lightmapBlend, true)) {
     spans(mode.target, left, right, firstRow, rowCount, g, texture.pixels, lightmap.pixels);
   }
 }
 
 }  // namespace
 
-bool IsDrawableTexture(const Image& image) {
-  return image.width == 256 && image.height == 256 && image.pixels != nullptr;
+const char* SpanFormName(SpanForm form) {
+  if (form == SpanForm::Reference || !QV_SIMD_SSE2) return "scalar";
+  return form == SpanForm::Fastest && CpuHasAvx2() ? "avx2" : "sse2";
 }
 
 void FillTexturedTriangle(const FillMode& mode, Image texture, const RenderTriangle& triangle) {

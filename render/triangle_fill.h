@@ -10,8 +10,12 @@
 // The forms of the fills, all writing the same pixels: the plain reference (set-up in scalar floats,
 // span loops per half, pixel by pixel), or the fast set-up (SIMD lanes, integer row steps, one span
 // call per triangle) with span loops of four pixels a step in SSE2, or the fastest this processor
-// runs (AVX2 where it has it, else SSE2).
+// runs (AVX2 where it has it, else SSE2). A build without the SIMD forms has the reference only, and
+// draws every form with it.
 enum class SpanForm { Reference, Sse2, Fastest };
+
+// The name of the span loops a fill of the given form runs here: "avx2", "sse2" or "scalar".
+const char* SpanFormName(SpanForm form);
 
 // Where and how a triangle is written. DrawTexturedTriangle and DrawLightmappedTriangle fill it
 // from the render state; tests and benchmarks fill it themselves.
@@ -22,9 +26,11 @@ struct FillMode {
   SpanForm form = SpanForm::Fastest;
 };
 
-// A texture or lightmap can be drawn only when it is 256 x 256 with pixels: texels are addressed
-// with pitch 256 and wrapped at 65536.
-bool IsDrawableTexture(const Image& image);
+// A texture or lightmap can be drawn only when it is TEXTURE_SIDE x TEXTURE_SIDE (256 x 256) with
+// pixels: texels are addressed with pitch 256 and wrapped at 65536, with no bounds test.
+inline bool IsDrawableTexture(const Image& image) {
+  return image.width == TEXTURE_SIDE && image.height == TEXTURE_SIDE && image.pixels != nullptr;
+}
 
 // Fills the triangle, mapped affinely in screen space. Draws nothing when the target has no pixels,
 // the texture is not drawable, or a corner is NaN or not strictly inside the target

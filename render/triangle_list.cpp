@@ -93,7 +93,7 @@ void CompleteTriangle() {
   const int i = triangleList.count;
   RenderTriangle& tri = triangleList.slots[i];
   // The normal goes through the translation too, so far objects' normals lean toward the eye.
-  TransformCornersSse2(matrices.modelview, p.pendingPosition, p.pendingNormal, tri.v);
+  TransformCorners(matrices.modelview, p.pendingPosition, p.pendingNormal, tri.v);
   for (int k = 0; k < 3; ++k) {
     RenderVertex& v = tri.v[k];
 
@@ -163,7 +163,7 @@ void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygo
     std::vector<RenderVertex>& corners = triangleList.meshCorners;
     if (corners.size() < vertices.size()) corners.resize(vertices.size());
     RenderVertex* c = corners.data();
-    TransformVerticesSse2(matrices.modelview, vertices.data(), vertexCount, c);
+    TransformVertices(matrices.modelview, vertices.data(), vertexCount, c);
     const bool givenTexture = t.texture != nullptr && !t.envOnTexture;
     for (int i = 0; i < vertexCount; ++i) {
       RenderVertex& v = c[i];

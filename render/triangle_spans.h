@@ -1,14 +1,19 @@
 // The span loop of both triangle fills, written once over its write rule and its lightmap rule.
 #pragma once
 
-#include <emmintrin.h>
-
+#include <array>
 #include <cstdint>
+#include <type_traits>
 
+#include "base/simd.h"
 #include "image/image.h"
 #include "render/combine.h"
 #include "render/edge.h"
 #include "render/fixed16.h"
+
+#if QV_SIMD_SSE2
+#include <emmintrin.h>
+#endif
 
 // Texture and lightmap steps per pixel along a row, 16.16, constant over a triangle.
 struct SpanGradients {
@@ -18,34 +23,43 @@ struct SpanGradients {
 // Write rules: how the shaded texel s reaches the frame pixel d; Put4 does four adjacent pixels.
 struct StoreWrite {
   static void Put(uint32_t& d, uint32_t s) { d = s; }
+#if QV_SIMD_SSE2
   static void Put4(uint32_t* d, __m128i s4) { _mm_storeu_si128(reinterpret_cast<__m128i*>(d), s4); }
+#endif
 };
 template <int Mode, bool Reference>
 struct CombineWrite {
   static void Put(uint32_t& d, uint32_t s) {
-    d = Reference ? CombineScalar<Mode>(d, s) : CombineSse2<Mode>(d, s);
+    d = Reference ? CombineScalar<Mode>(d, s) : CombineFast<Mode>(d, s);
   }
+#if QV_SIMD_SSE2
   static void Put4(uint32_t* d, __m128i s4) {
     __m128i* p = reinterpret_cast<__m128i*>(d);
     _mm_storeu_si128(p, CombineSse2Quad<Mode>(_mm_loadu_si128(p), s4));
   }
+#endif
 };
 
 // Lightmap rules: how the lumel l shades the texel t before it is written.
 struct NoLightmap {
   static constexpr bool USED = false;
   static uint32_t Apply(uint32_t t, uint32_t) { return t; }
+#if QV_SIMD_SSE2
   static __m128i Apply4(__m128i t4, __m128i) { return t4; }
+#endif
 };
 template <int Mode, bool Reference>
 struct LightmapCombine {
   static constexpr bool USED = true;
   static uint32_t Apply(uint32_t t, uint32_t l) {
-    return Reference ? CombineScalar<Mode>(t, l) : CombineSse2<Mode>(t, l);
+    return Reference ? CombineScalar<Mode>(t, l) : CombineFast<Mode>(t, l);
   }
+#if QV_SIMD_SSE2
   static __m128i Apply4(__m128i t4, __m128i l4) { return CombineSse2Quad<Mode>(t4, l4); }
+#endif
 };
 
+#if QV_SIMD_SSE2
 // Texel indices of four positions (u, v) at once, as TexelIndex computes them.
 inline __m128i TexelIndex4(__m128i u4, __m128i v4) {
   const __m128i sum = _mm_add_epi32(_mm_slli_epi32(_mm_srai_epi32(v4, 16), 8), _mm_srai_epi32(u4, 16));
@@ -72,12 +86,15 @@ inline __m128i Ramp4(Fixed16 start, Fixed16 step) {
                                           _mm_unpacklo_epi32(s2, _mm_add_epi32(s2, s))));
 }
 
+#endif
+
 // One row: count pixels from p, texture position (u, v) and lightmap position (lu, lv) at the first.
 // The plain form walks pixel by pixel; the SSE2 form computes four positions and addresses at once
 // and writes four pixels per step, leaving the last few to the plain loop.
 template <class Write, class Light, bool Vector>
 [[gnu::always_inline]] inline void FillRow(uint32_t* p, int64_t count, Fixed16 u, Fixed16 v, Fixed16 lu, Fixed16 lv,
                     SpanGradients g, const uint32_t* texels, const uint32_t* lumels) {
+#if QV_SIMD_SSE2
   if constexpr (Vector) {
     if (count >= 4) {
       __m128i u4 = Ramp4(u, g.dudx), v4 = Ramp4(v, g.dvdx);
@@ -120,6 +137,7 @@ template <class Write, class Light, bool Vector>
       lv = _mm_cvtsi128_si32(lv4);
     }
   }
+#endif
   for (uint32_t* const stop = p + count; p < stop; ++p) {
     uint32_t s = texels[TexelIndex(u, v)];
     if constexpr (Light::USED) {
@@ -170,12 +188,12 @@ struct RowSpan {
 template <bool Lightmapped, class RowFill>
 inline void WalkRows(Image target, const Edge& left, const Edge& right, int firstRow, int rowCount,
                      const SpanGradients& g, RowFill&& fill) {
-  Fixed16 xL = FloatToFixed16(left.x);
-  Fixed16 xR = FloatToFixed16(right.x);
-  Fixed16 uL = FloatToFixed16(left.u);
-  Fixed16 vL = FloatToFixed16(left.v);
-  Fixed16 luL = FloatToFixed16(left.lu);
-  Fixed16 lvL = FloatToFixed16(left.lv);
+  Fixed16 xL = TruncToInt32(left.x);
+  Fixed16 xR = TruncToInt32(right.x);
+  Fixed16 uL = TruncToInt32(left.u);
+  Fixed16 vL = TruncToInt32(left.v);
+  Fixed16 luL = TruncToInt32(left.lu);
+  Fixed16 lvL = TruncToInt32(left.lv);
   const int64_t size = static_cast<int64_t>(target.width) * target.height;
   int64_t rowOffset = static_cast<int64_t>(firstRow) * target.width;
 
@@ -268,10 +286,69 @@ void DrawHalves(Image target, const HalfSpans* halves, int halfCount, const Span
   }
 }
 
-// The AVX2 span loops (eight pixels a step, texels fetched with gathers) for a frame write rule
-// (blend mode) and lightmap mode, chosen as the SSE2 ones are; nullptr where nothing is drawn.
-// Only to be called when Avx2SpansAvailable().
-HalvesFn PickHalvesAvx2(int blendMode, int lightmapBlend, bool lightmapped);
+// The span loops of one form for every lightmap rule and write rule, written once over both and
+// stamped out into a table: entry [CombineModeIndex(lightmap mode)][CombineModeIndex(blend mode)],
+// the lightmap index COMBINE_OTHER_MODES for a triangle without a lightmap. Lightmap mode 4 and
+// modes outside 0..7 leave the texel as it is (the plain textured loop); blend mode 4 stores the
+// texel, and blend modes outside 0..7 leave the frame unchanged (nullptr: nothing to draw).
+template <class Fn>
+using SpanTable = std::array<std::array<Fn, COMBINE_MODE_INDICES>, COMBINE_MODE_INDICES>;
 
-// Whether this processor runs the AVX2 span loops.
-bool Avx2SpansAvailable();
+// Form names a form's rules and loop: Fn, Store, Combine<Mode>, Unlit, Lit<Mode>, Spans<Write, Light>.
+template <class Form>
+constexpr SpanTable<typename Form::Fn> MakeSpanTable() {
+  return PerCombineMode([]<int LightMode>() {
+    using Light = std::conditional_t<LightMode == COMBINE_COPY || LightMode == COMBINE_OTHER_MODES,
+                                     typename Form::Unlit, typename Form::template Lit<LightMode>>;
+    return PerCombineMode([]<int WriteMode>() -> typename Form::Fn {
+      if constexpr (WriteMode == COMBINE_OTHER_MODES) {
+        return nullptr;
+      } else if constexpr (WriteMode == COMBINE_COPY) {
+        return Form::template Spans<typename Form::Store, Light>;
+      } else {
+        return Form::template Spans<typename Form::template Combine<WriteMode>, Light>;
+      }
+    });
+  });
+}
+
+// The loop of a table for a triangle drawn in blendMode, lightmapped or not.
+template <class Fn>
+Fn PickSpans(const SpanTable<Fn>& table, int blendMode, int lightmapBlend, bool lightmapped) {
+  const int light = lightmapped ? CombineModeIndex(lightmapBlend) : COMBINE_OTHER_MODES;
+  return table[light][CombineModeIndex(blendMode)];
+}
+
+// The reference form: per-half walks, pixel by pixel, the plain combiner.
+struct ReferenceSpans {
+  using Fn = SpanFn;
+  using Store = StoreWrite;
+  template <int Mode>
+  using Combine = CombineWrite<Mode, true>;
+  using Unlit = NoLightmap;
+  template <int Mode>
+  using Lit = LightmapCombine<Mode, true>;
+  template <class W, class L>
+  static constexpr Fn Spans = &DrawSpans<W, L>;
+};
+
+#if QV_SIMD_SSE2
+// The fast set-up's form with span loops of four pixels a step in SSE2.
+struct Sse2Spans {
+  using Fn = HalvesFn;
+  using Store = StoreWrite;
+  template <int Mode>
+  using Combine = CombineWrite<Mode, false>;
+  using Unlit = NoLightmap;
+  template <int Mode>
+  using Lit = LightmapCombine<Mode, false>;
+  template <class W, class L>
+  static constexpr Fn Spans = &DrawHalves<W, L>;
+};
+#endif
+
+#if QV_SIMD_AVX2
+// The AVX2 span loops (eight pixels a step, texels fetched with gathers) for the fast set-up. Only
+// to be called when CpuHasAvx2().
+extern const SpanTable<HalvesFn> AVX2_SPANS;
+#endif

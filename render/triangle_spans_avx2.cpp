@@ -1,18 +1,14 @@
 // The AVX2 form of the triangle span loops: eight texel addresses, gathers and blends per step.
+#include "render/triangle_spans.h"
+
+#if QV_SIMD_AVX2
 #include <immintrin.h>
 
 #include <cstdint>
 
-#include "render/triangle_spans.h"
-
-bool Avx2SpansAvailable() {
-  static const bool available = __builtin_cpu_supports("avx2");
-  return available;
-}
-
-// Everything below is compiled for AVX2 and only reached through PickHalvesAvx2, which the caller
-// uses only when Avx2SpansAvailable(). The headers above stay compiled for the base processor, so
-// the inline functions they share with other files are the same everywhere.
+// Everything below is compiled for AVX2 and only reached through AVX2_SPANS, which the caller
+// uses only when CpuHasAvx2(). The headers above stay compiled for the base processor, so the
+// inline functions they share with other files are the same everywhere.
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
 #else
@@ -29,21 +25,9 @@ namespace {
 // The byte-per-channel combiner on eight pixels. Modes 0, 1 and 7 work on the even and the odd
 // channels in place (a channel in the low or the high byte of a 16-bit lane), the others widen the
 // channels to 16 bits as the SSE2 form does. Every product is at most 255 * 255, so it fits in 16 bits.
-struct Channels {
-  __m256i even, odd;  // even channels (blue, red) and odd ones (green, alpha), each in a lane's low byte
-};
-
-QV_KERNEL Channels Split(__m256i x) {
-  return {_mm256_and_si256(x, _mm256_set1_epi16(0x00FF)), _mm256_srli_epi16(x, 8)};
-}
 
 // (x * y) >> 8 per channel, both in low bytes; the result back in the low byte.
 QV_KERNEL __m256i ProductLow(__m256i x, __m256i y) { return _mm256_srli_epi16(_mm256_mullo_epi16(x, y), 8); }
-
-// (x * y) >> 8 per channel, both in low bytes; the result in the high byte: (p >> 8) << 8.
-QV_KERNEL __m256i ProductHigh(__m256i x, __m256i y) {
-  return _mm256_and_si256(_mm256_mullo_epi16(x, y), _mm256_set1_epi16(static_cast<int16_t>(0xFF00)));
-}
 
 // The source alpha of each pixel copied into the low byte of both of its 16-bit lanes.
 QV_KERNEL __m256i AlphaLanes(__m256i s) {
@@ -237,20 +221,18 @@ void DrawHalves8(Image target, const HalfSpans* halves, int halfCount, const Spa
   }
 }
 
-template <class Light>
-HalvesFn PickWrite8(int blendMode) {
-  switch (blendMode) {
-    case COMBINE_COPY: return &DrawHalves8<StoreWrite8, Light>;
-    case 0: return &DrawHalves8<CombineWrite8<0>, Light>;
-    case 1: return &DrawHalves8<CombineWrite8<1>, Light>;
-    case 2: return &DrawHalves8<CombineWrite8<2>, Light>;
-    case 3: return &DrawHalves8<CombineWrite8<3>, Light>;
-    case 5: return &DrawHalves8<CombineWrite8<5>, Light>;
-    case 6: return &DrawHalves8<CombineWrite8<6>, Light>;
-    case 7: return &DrawHalves8<CombineWrite8<7>, Light>;
-    default: return nullptr;
-  }
-}
+// The AVX2 form's rules and loop, for the span table.
+struct Avx2Spans {
+  using Fn = HalvesFn;
+  using Store = StoreWrite8;
+  template <int Mode>
+  using Combine = CombineWrite8<Mode>;
+  using Unlit = NoLightmap8;
+  template <int Mode>
+  using Lit = LightmapCombine8<Mode>;
+  template <class W, class L>
+  static constexpr Fn Spans = &DrawHalves8<W, L>;
+};
 
 }  // namespace
 
@@ -262,16 +244,6 @@ HalvesFn PickWrite8(int blendMode) {
 #pragma GCC pop_options
 #endif
 
-HalvesFn PickHalvesAvx2(int blendMode, int lightmapBlend, bool lightmapped) {
-  if (!lightmapped) return PickWrite8<NoLightmap8>(blendMode);
-  switch (lightmapBlend) {
-    case 0: return PickWrite8<LightmapCombine8<0>>(blendMode);
-    case 1: return PickWrite8<LightmapCombine8<1>>(blendMode);
-    case 2: return PickWrite8<LightmapCombine8<2>>(blendMode);
-    case 3: return PickWrite8<LightmapCombine8<3>>(blendMode);
-    case 5: return PickWrite8<LightmapCombine8<5>>(blendMode);
-    case 6: return PickWrite8<LightmapCombine8<6>>(blendMode);
-    case 7: return PickWrite8<LightmapCombine8<7>>(blendMode);
-    default: return PickWrite8<NoLightmap8>(blendMode);
-  }
-}
+constinit const SpanTable<HalvesFn> AVX2_SPANS = MakeSpanTable<Avx2Spans>();
+
+#endif

@@ -1,6 +1,7 @@
 // Batches of textured square particles facing the viewer, drawn in the additive-alpha mode.
 #include "scene/sprites.h"
 
+#include "render/combine.h"
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
@@ -10,7 +11,7 @@
 void DrawSprites(const Sprite* sprites, int count, const SceneObject* camera, float zOffset) {
   EnableCap(CAP_RESERVED);
   DisableCap(CAP_ENV_MAP);
-  SetRenderParam(PARAM_BLEND_MODE, 7);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_ALPHA_ADD);
   BeginFrame();
   for (int i = 0; i < count; ++i) {
     const Sprite& s = sprites[i];
@@ -44,5 +45,5 @@ void DrawSprites(const Sprite* sprites, int count, const SceneObject* camera, fl
     EndTriangles();
   }
   FlushFrame();
-  SetRenderParam(PARAM_BLEND_MODE, 4);
+  SetRenderParam(PARAM_BLEND_MODE, COMBINE_COPY);
 }

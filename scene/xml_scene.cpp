@@ -19,6 +19,7 @@
 #include "base/mem_reader.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/truncate.h"
 
 XmlLoaderState xmlLoader;
 
@@ -36,14 +37,6 @@ void CopyCut(char* dest, size_t destSize, const char* text) {
   const size_t length = std::min(std::strlen(text), destSize - 1);
   std::memcpy(dest, text, length);
   dest[length] = '\0';
-}
-
-// Frame numbers from float arithmetic, truncated toward zero; values outside int32 are clamped.
-int32_t TruncateToFrame(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483648.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int32_t>(value);
 }
 
 float FloatOr(float value, float absent) { return value == -1.0f ? absent : value; }
@@ -194,7 +187,8 @@ void KeyElement(const char** attributes) {
     std::printf("XML: <key> outside an animated object or camera, ignored\n");
     return;
   }
-  const int32_t frame = TruncateToFrame((time + xmlLoader.timeOffset) * scene->fps);
+  // Frame numbers from float arithmetic: values beyond int32 stay at its ends.
+  const int32_t frame = TruncToInt32Saturated((time + xmlLoader.timeOffset) * scene->fps);
   int curve = GetAttrInt("curve", attributes);
   if (curve == -1) curve = 0;
   const float tension = FloatOr(GetAttrFloat("tension", attributes), 0.0f);

@@ -3,17 +3,19 @@
 # distribution's current versions.
 set -euo pipefail
 
+# What building the program and its content pack and running the show need (run.sh).
 PACKAGES=(
-  cmake ninja-build pkg-config g++ clang
+  cmake ninja-build pkg-config g++
   libsdl2-dev libsdl2-mixer-dev zlib1g-dev libminizip-dev libpng-dev libexpat1-dev
-  googletest libgtest-dev libbenchmark-dev
 )
-# Extra tools for the test suite: a virtual X server and a key sender for the window tests,
-# an independent LWO2 reader, ffmpeg for video capture, and python3 to send a window its close
-# request; clang's fuzzer and sanitizer runtimes for the fuzz targets.
+# --test, everything else test.sh uses: GoogleTest for the suite and Google Benchmark for the
+# kernels' benchmarks; a virtual X server and a key sender for the window tests, an independent
+# LWO2 reader, ffmpeg for video capture, and python3 to send a window its close request; clang with
+# its fuzzer and sanitizer runtimes for the fuzz targets.
 # --record: ffmpeg alone, for recording the show to a video file.
 case "${1:-}" in
-  --test) PACKAGES+=(xvfb xauth xdotool x11-utils assimp-utils ffmpeg python3 libclang-rt-14-dev) ;;
+  --test) PACKAGES+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils assimp-utils
+                     ffmpeg python3 clang libclang-rt-14-dev) ;;
   --record) PACKAGES+=(ffmpeg) ;;
 esac
 

@@ -139,8 +139,10 @@ TEST(VideoWriter, YuvConversionMatchesBt601StudioRange) {
   }
 }
 
-#if defined(__SSE2__)
 TEST(VideoWriter, YuvConversionSse2MatchesTheScalarForm) {
+#if !QV_SIMD_SSE2
+  GTEST_SKIP() << "built without the SSE2 forms";
+#else
   std::mt19937 random(11);
   // Lengths around the four-pixel step, so that the scalar tail is covered too.
   for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), size_t(64), size_t(1021)}) {
@@ -152,13 +154,13 @@ TEST(VideoWriter, YuvConversionSse2MatchesTheScalarForm) {
     ArgbToYuv444Sse2(argb.data(), n, b.data(), b.data() + n, b.data() + 2 * n);
     EXPECT_EQ(a, b) << n;  // the guard byte at the end included
   }
-}
 #endif
+}
 
 TEST(VideoWriter, Y4mHoldsEveryFrameScaledWithItsHeader) {
   TempFolder folder;
   std::string path = folder / "clip.y4m";
-  VideoSpec frameFormat{4, 2, 25, 2};
+  FrameFormat frameFormat{4, 2, 25, 2};
   std::string error;
   auto writer = OpenVideoWriter(path, frameFormat, {}, error);
   ASSERT_NE(writer, nullptr) << error;
@@ -192,7 +194,7 @@ TEST(VideoWriter, PngFolderHoldsNumberedFramesAndTheMusic) {
   std::string path = folder / "frames/";  // created on open
   const std::vector<uint8_t> music = {'R', 'I', 'F', 'F', 0, 1, 2, 3};
   std::string error;
-  auto writer = OpenVideoWriter(path, VideoSpec{6, 4, 60, 1}, music, error);
+  auto writer = OpenVideoWriter(path, FrameFormat{6, 4, 60, 1}, music, error);
   ASSERT_NE(writer, nullptr) << error;
   std::vector<uint32_t> frames[3] = {TestPattern(6, 4, 0), TestPattern(6, 4, 1), TestPattern(6, 4, 2)};
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data()));
@@ -223,7 +225,7 @@ TEST(VideoWriter, UnwritablePlacesAreReportedOnOpen) {
   // A folder or file below a plain file can never be created.
   for (const std::string& path : {folder / "file/clip.y4m", folder / "file/frames/", folder / "file/clip.mp4"}) {
     error.clear();
-    EXPECT_EQ(OpenVideoWriter(path, VideoSpec{4, 2, 25, 1}, {}, error), nullptr) << path;
+    EXPECT_EQ(OpenVideoWriter(path, FrameFormat{4, 2, 25, 1}, {}, error), nullptr) << path;
     EXPECT_NE(error.find(path.substr(0, path.find("/file") + 5)), std::string::npos) << error;
   }
 }
@@ -256,7 +258,7 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
       {"a.webm", 2, nullptr},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args = FfmpegArguments(c.path, VideoSpec{512, 384, 60, c.scale}, "/tmp/m.wav");
+    std::vector<std::string> args = FfmpegArguments(c.path, FrameFormat{512, 384, 60, c.scale}, "/tmp/m.wav");
     std::string line;
     for (const std::string& arg : args) line += arg + " ";
     EXPECT_EQ(args.front(), "ffmpeg");
@@ -273,11 +275,11 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
       EXPECT_NE(line.find("scale=iw*2:ih*2:flags=neighbor"), std::string::npos) << line;
     }
   }
-  std::vector<std::string> silent = FfmpegArguments("a.mp4", VideoSpec{512, 384, 60, 2}, "");
+  std::vector<std::string> silent = FfmpegArguments("a.mp4", FrameFormat{512, 384, 60, 2}, "");
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-i"), 1);
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-shortest"), 0);
   // The music is cut to begin at the moment the first frame shows.
-  std::vector<std::string> late = FfmpegArguments("a.mp4", VideoSpec{512, 384, 60, 2}, "pipe:3", 37.0166666);
+  std::vector<std::string> late = FfmpegArguments("a.mp4", FrameFormat{512, 384, 60, 2}, "pipe:3", 37.0166666);
   EXPECT_NE(std::find(late.begin(), late.end(), "atrim=start=37.016666600,asetpts=PTS-STARTPTS,apad"), late.end());
 }
 
@@ -285,7 +287,7 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
 // "tcp:x.mp4" to the network. Every name it is given means a file.
 TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   for (const char* path : {"pipe:1.mkv", "tcp:x.mp4", "/tmp/a.mp4", "file:b.mkv", "-y.mp4"}) {
-    std::vector<std::string> args = FfmpegArguments(path, VideoSpec{512, 384, 60, 2}, "");
+    std::vector<std::string> args = FfmpegArguments(path, FrameFormat{512, 384, 60, 2}, "");
     EXPECT_EQ(args.back(), std::string("file:") + path);
     EXPECT_EQ(FfmpegFileName(path), std::string("file:") + path);
   }
@@ -294,7 +296,7 @@ TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder.path);
   std::string error;
-  auto writer = OpenVideoWriter("pipe:1.mkv", VideoSpec{8, 6, 10, 1}, {}, error);
+  auto writer = OpenVideoWriter("pipe:1.mkv", FrameFormat{8, 6, 10, 1}, {}, error);
   ASSERT_NE(writer, nullptr) << error;
   const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
@@ -334,7 +336,7 @@ TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
   setenv("TMPDIR", temporary.path.c_str(), 1);
   const std::string path = folder / "clip.mkv";
   std::string error;
-  auto writer = OpenVideoWriter(path, VideoSpec{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
+  auto writer = OpenVideoWriter(path, FrameFormat{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
   const bool temporaryEmpty = fs::is_empty(temporary.path);
   if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
   else unsetenv("TMPDIR");
@@ -372,9 +374,9 @@ TEST(VideoWriter, WithoutFfmpegVideoFilesNameThePackageAndOtherFormatsWork) {
   std::string saved = old != nullptr ? old : "";
   setenv("PATH", folder.path.c_str(), 1);
   std::string error;
-  auto video = OpenVideoWriter(folder / "show.mp4", VideoSpec{4, 2, 25, 1}, {}, error);
+  auto video = OpenVideoWriter(folder / "show.mp4", FrameFormat{4, 2, 25, 1}, {}, error);
   std::string y4mError;
-  auto y4m = OpenVideoWriter(folder / "show.y4m", VideoSpec{4, 2, 25, 1}, {}, y4mError);
+  auto y4m = OpenVideoWriter(folder / "show.y4m", FrameFormat{4, 2, 25, 1}, {}, y4mError);
   setenv("PATH", saved.c_str(), 1);
 
   EXPECT_EQ(video, nullptr);
@@ -392,7 +394,7 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   std::string path = folder / "clip.mp4";
   std::vector<uint8_t> music = ToneWav(2.0);  // longer than the 0.4 s of video
   std::string error;
-  auto writer = OpenVideoWriter(path, VideoSpec{width, height, fps, 2}, music, error);
+  auto writer = OpenVideoWriter(path, FrameFormat{width, height, fps, 2}, music, error);
   ASSERT_NE(writer, nullptr) << error;
   std::vector<std::vector<uint32_t>> frames;
   for (int f = 0; f < frameCount; ++f) frames.push_back(TestPattern(width, height, f));
@@ -464,7 +466,7 @@ class ProbeWriter : public VideoWriter {
 }  // namespace
 
 TEST(VideoWriter, WriteBehindWritesEveryFrameInOrderFromItsOwnCopy) {
-  const VideoSpec frameFormat{4, 2, 25, 1};
+  const FrameFormat frameFormat{4, 2, 25, 1};
   auto probe = std::make_unique<ProbeWriter>(8, -1);
   ProbeWriter* seen = probe.get();
   auto writer = WriteBehind(std::move(probe), frameFormat, 2);
@@ -480,7 +482,7 @@ TEST(VideoWriter, WriteBehindWritesEveryFrameInOrderFromItsOwnCopy) {
 }
 
 TEST(VideoWriter, WriteBehindReportsAFailedWriteAndStillCompletesTheOutput) {
-  const VideoSpec frameFormat{4, 2, 25, 1};
+  const FrameFormat frameFormat{4, 2, 25, 1};
   auto probe = std::make_unique<ProbeWriter>(8, 3);
   ProbeWriter* seen = probe.get();
   auto writer = WriteBehind(std::move(probe), frameFormat, 2);

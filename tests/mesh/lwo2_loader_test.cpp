@@ -529,14 +529,14 @@ const MalformedCase MALFORMED_CASES[] = {
     {"21 tags",
      [] {
        std::vector<std::string> tags;
-       for (int i = 0; i < 21; ++i) tags.push_back("T" + std::to_string(i));
+       for (int i = 0; i < 21; ++i) tags.push_back(std::string("T").append(std::to_string(i)));
        return Replacing(0, test::TagsChunk(tags));
      },
      "more than 20 tags"},
     {"21 surfaces",
      [] {
        std::vector<Bytes> chunks = TriangleChunks();
-       for (int i = 0; i < 20; ++i) chunks.push_back(test::SurfaceChunk("X" + std::to_string(i)));
+       for (int i = 0; i < 20; ++i) chunks.push_back(test::SurfaceChunk(std::string("X").append(std::to_string(i))));
        return test::Form(chunks);
      },
      "more than 20 surfaces"},
@@ -627,7 +627,7 @@ TEST(LoadLwo, TheSoundBaseOfTheMalformedCasesLoads) {
 TEST(LoadLwo, TwentySurfacesAndTwentyTagsAreAccepted) {
   std::vector<std::string> tags;
   std::vector<Bytes> chunks;
-  for (int i = 0; i < 20; ++i) tags.push_back("S" + std::to_string(i));
+  for (int i = 0; i < 20; ++i) tags.push_back(std::string("S").append(std::to_string(i)));
   chunks.push_back(test::TagsChunk(tags));
   chunks.push_back(test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
   chunks.push_back(test::PolygonsChunk({{0, 1, 2}}));

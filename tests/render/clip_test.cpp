@@ -7,6 +7,8 @@
 #include <cstring>
 #include <random>
 
+#include "base/simd.h"
+
 namespace {
 
 RenderVertex Corner(float x, float y, float z, float u = 0) {
@@ -108,10 +110,10 @@ TEST(ClipPolygonTest, OutputNeverExceedsItsCapacity) {
   EXPECT_EQ(n, 5);
 }
 
-// The triangle clip's shortcut for triangles inside every plane must give exactly what the five
-// passes give, bit for bit (clipDist included), on random corners: mostly inside the view, some
+// The dispatch's shortcut for triangles inside every plane must give exactly what the five passes
+// give, bit for bit (clipDist included), on random corners: mostly inside the view, some
 // straddling the side and near planes, some with NaN and infinite coordinates.
-TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
+TEST(ClipTriangleTest, InsideTrianglesComeBackUnchangedButForTheLeftDistance) {
   ClipPlane planes[5];
   BuildClipPlanes(planes, 512, 256, 256.0f, 1.0f);
   std::mt19937 rng(11);
@@ -131,19 +133,17 @@ TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
       v.nx = unit(rng), v.sx = unit(rng), v.clipDist = unit(rng);
       if (n % 97 == 0) (&v.x)[rng() % 3] = specials[rng() % 6];
     }
-    RenderVertex fast[CLIP_MAX_CORNERS];
-    RenderVertex reference[CLIP_MAX_CORNERS];
-    bool unclipped = false;
-    const int count = ClipTriangle(planes, t, fast, unclipped);
-    const int referenceCount = ClipTriangleReference(planes, t, reference);
-    ASSERT_EQ(count, referenceCount) << n;
-    ASSERT_EQ(std::memcmp(fast, reference, sizeof(RenderVertex) * count), 0) << n;
+    RenderVertex clipped[CLIP_MAX_CORNERS];
+    float leftDistance[3];
+    const bool unclipped = InsideAllPlanes(planes, t, leftDistance);
+    const int count = ClipTriangle(planes, t, clipped);
     if (unclipped) {
-      // Unclipped corners are the given ones but for clipDist.
+      // The given corners with clipDist the left plane's distance, as the last pass leaves it.
+      ASSERT_EQ(count, 3) << n;
       for (int k = 0; k < 3; ++k) {
         RenderVertex given = t.v[k];
-        given.clipDist = fast[k].clipDist;
-        ASSERT_EQ(std::memcmp(&given, &fast[k], sizeof(RenderVertex)), 0) << n;
+        given.clipDist = leftDistance[k];
+        ASSERT_EQ(std::memcmp(&given, &clipped[k], sizeof(RenderVertex)), 0) << n;
       }
     }
     (unclipped ? unclippedCount : clippedCount)++;
@@ -157,6 +157,7 @@ TEST(ClipTriangleTest, MatchesTheFivePassesBitForBit) {
 // left-plane distances, on corners around every plane with NaN and infinities mixed in, for the
 // show's planes and for planes with thresholds other than 0.
 TEST(InsideAllPlanesTest, Sse2MatchesScalar) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SSE2 forms";
   ClipPlane planes[2][5];
   BuildClipPlanes(planes[0], 511, 255, 256.0f, -10.0f);
   BuildClipPlanes(planes[1], 300, 200, 150.0f, 2.0f);

@@ -74,6 +74,7 @@ std::vector<uint32_t> TestPixels(size_t randomCount) {
 }
 
 TEST(CombinePixel, Sse2MatchesReferenceInEveryMode) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SSE2 forms: CombinePixel is the reference";
   const std::vector<uint32_t> dst = TestPixels(300);
   const std::vector<uint32_t> src = TestPixels(300);
   for (int mode = -1; mode <= 8; ++mode) {
@@ -88,6 +89,7 @@ TEST(CombinePixel, Sse2MatchesReferenceInEveryMode) {
   }
 }
 
+#if QV_SIMD_SSE2
 // Every pair of channel values, in every lane, through the one-pixel and the four-pixel SSE2 forms.
 template <int Mode>
 void CheckAllChannelPairs() {
@@ -110,7 +112,12 @@ void CheckAllChannelPairs() {
   }
 }
 
+#endif
+
 TEST(CombinePixel, Sse2MatchesReferenceForAllChannelPairs) {
+#if !QV_SIMD_SSE2
+  GTEST_SKIP() << "built without the SSE2 forms";
+#else
   CheckAllChannelPairs<0>();
   CheckAllChannelPairs<1>();
   CheckAllChannelPairs<2>();
@@ -118,6 +125,7 @@ TEST(CombinePixel, Sse2MatchesReferenceForAllChannelPairs) {
   CheckAllChannelPairs<5>();
   CheckAllChannelPairs<6>();
   CheckAllChannelPairs<7>();
+#endif
 }
 
 // The per-channel rules checked against their formulas for all channel pairs, independent of the

@@ -45,7 +45,7 @@ TEST(Fixed16, RowStepsTruncateTheExactSum) {
   EXPECT_EQ(StepFixed16(-5, 2.75f), -2);                // -2.25 truncates toward zero
   EXPECT_EQ(StepFixed16(16777217, 1.0f), 16777218);    // beyond a float's 24 bits, still exact
   EXPECT_EQ(StepFixed16(FIXED16_OUT_OF_RANGE, float(FIXED16_OUT_OF_RANGE)), INT32_MIN);
-  EXPECT_EQ(FloatToFixed16(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
+  EXPECT_EQ(TruncToInt32(std::numeric_limits<double>::quiet_NaN()), INT32_MIN);
 }
 
 // The fast row walk steps with WholeStep and StepWhole: wherever WholeStep accepts a step, StepWhole

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "base/simd.h"
 #include "render/projection.h"
 #include "tests/render/render_fixture.h"
 
@@ -46,15 +47,6 @@ TEST(DepthKeyTest, WorkedExamples) {
   EXPECT_EQ(DepthKey(1e30f, 0, 0), 0);
   EXPECT_EQ(DepthKey(std::numeric_limits<float>::quiet_NaN(), 0, 0), 0);
   EXPECT_EQ(DepthKey(std::numeric_limits<float>::infinity(), 0, 0), 0);
-}
-
-TEST(TruncToInt32Test, TowardZeroAndIndefiniteOutsideTheRange) {
-  EXPECT_EQ(TruncToInt32(2.9f), 2);
-  EXPECT_EQ(TruncToInt32(-2.9f), -2);
-  EXPECT_EQ(TruncToInt32(-2147483648.0f), INT32_MIN);
-  EXPECT_EQ(TruncToInt32(2147483520.0f), 2147483520);  // the largest float below 2^31
-  EXPECT_EQ(TruncToInt32(2147483648.0f), INT32_MIN);
-  EXPECT_EQ(TruncToInt32(-1e20f), INT32_MIN);
 }
 
 SortList MakeList(const std::vector<uint16_t>& keys) {
@@ -304,6 +296,7 @@ TEST_F(FlushStressTest, RandomTrianglesNeverWriteOutsideTheFrame) {
 // same screen positions, bit for bit, with corners at the eye (+0 and -0), behind it, off screen,
 // NaN and infinities, under the show's projection and others.
 TEST(ProjectAndTestTest, Sse2MatchesScalarBitForBit) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SSE2 forms";
   std::mt19937 rng(4);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   const float specials[] = {0.0f, -0.0f, NAN, INFINITY, -INFINITY, 1e-38f, 1e30f};

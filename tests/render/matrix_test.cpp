@@ -142,6 +142,7 @@ TEST_F(MatrixTest, NormalTransformKeepsTheTranslation) {
 // corners, with zero normals (NaN after the scaling), huge and tiny values mixed in. Fields the
 // transform does not own must be left alone by both.
 TEST(TransformCornersTest, Sse2MatchesScalarBitForBit) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SSE2 forms";
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
   const float specials[] = {0.0f, -0.0f, 1e30f, 1e-30f, NAN, INFINITY};
@@ -171,7 +172,7 @@ TEST(TransformCornersTest, Sse2MatchesScalarBitForBit) {
       scalar[k].sx = sse2[k].sx = 7.0f;
     }
     TransformCornersScalar(m, position, normal, scalar);
-    TransformCornersSse2(m, position, normal, sse2);
+    TransformCorners(m, position, normal, sse2);
     ASSERT_EQ(std::memcmp(scalar, sse2, sizeof scalar), 0) << n;
     ASSERT_EQ(sse2[2].u, float(n));
     ASSERT_EQ(sse2[1].sx, 7.0f);
@@ -202,13 +203,13 @@ TEST(TransformVerticesTest, BothFormsMatchTheCornerTransform) {
       const float normal[3][3] = {{in[i].nx, in[i].ny, in[i].nz}, {}, {}};
       RenderVertex out[3];
       out[0].u = out[0].lv = out[0].sx = out[0].clipDist = float(i + 1);
-      TransformCornersSse2(m, position, normal, out);
+      TransformCorners(m, position, normal, out);
       corners[i] = out[0];
       scalar[i].u = scalar[i].lv = scalar[i].sx = scalar[i].clipDist = float(i + 1);
       sse2[i] = scalar[i];
     }
     TransformVerticesScalar(m, in.data(), count, scalar.data());
-    TransformVerticesSse2(m, in.data(), count, sse2.data());
+    TransformVertices(m, in.data(), count, sse2.data());
     if (count == 0) continue;
     ASSERT_EQ(std::memcmp(corners.data(), scalar.data(), corners.size() * sizeof(RenderVertex)), 0)
         << n;

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/simd.h"
+
 namespace {
 
 constexpr uint32_t BACKGROUND = 0xDEADBEEF;
@@ -236,6 +238,7 @@ TEST(TexturedFill, BlendedModesCoverWhatMode4Covers) {
 // frames as the plain reference, in every blend mode and, for lightmapped triangles, every lightmap
 // mode. The random spans end in partial steps of every size.
 TEST(TexturedFill, FastSpansMatchReferenceSpans) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SIMD forms: every form is the reference";
   const Pixels texture = RandomImage(256, 256, 21);
   const Pixels lightmap = RandomImage(256, 256, 22);
   const Pixels background = RandomImage(96, 64, 23);
@@ -273,6 +276,7 @@ TEST(TexturedFill, FastSpansMatchReferenceSpans) {
 // steps overflow int32), NaN and infinite coordinates, slivers a fraction of a row high, a middle
 // corner just past the 0.1-pixel width limit, and many tiny triangles whose rows are a few pixels.
 TEST(TexturedFill, FastSetUpMatchesReferenceAtTheEdgesOfTheRanges) {
+  if (!QV_SIMD_SSE2) GTEST_SKIP() << "built without the SIMD forms: every form is the reference";
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const Pixels texture = RandomImage(256, 256, 81);

@@ -347,9 +347,9 @@ TEST(PartArithmetic, TimerAmountsTruncateTowardZeroAndStayDefined) {
     int expected;
   } cases[] = {{254.7, 254}, {-2.55, -2}, {127.5, 127}, {-0.4, 0}, {1e20, INT32_MAX},
                {-1e20, INT32_MIN}, {NAN, 0}};
-  for (const auto& c : cases) EXPECT_EQ(TruncToInt(c.value), c.expected) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(TruncToInt32Saturated(c.value), c.expected) << c.value;
   // A sine of -0.01 inverts with amount 254 once the fade takes the low eight bits.
-  EXPECT_EQ(TruncToInt(-0.01 * 255) & 0xFF, 254);
+  EXPECT_EQ(TruncToInt32Saturated(-0.01 * 255) & 0xFF, 254);
 }
 
 TEST(PartRandom, StartsAt41AndFollowsTheSharedSequence) {
