@@ -2,39 +2,29 @@
 #include "app/content_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 const std::string PACK = std::string(QV_BINARY_DIR) + "/do0z.avi";
 
+// Every test works in a fresh working directory of its own.
 class ContentCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(PACK)) GTEST_SKIP() << "the content pack is not built";
-    previous_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qv_check_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder.Enter();
   }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    DataArchiveReset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::filesystem::path previous_, dir_;
+  void TearDown() override { DataArchiveReset(); }
+
+  testsupport::TempFolder folder;
 };
 
 TEST_F(ContentCheck, TheGeneratedPackPasses) {
@@ -51,9 +41,9 @@ TEST_F(ContentCheck, ReportsEveryBrokenFileAndFails) {
   small.width = 128;
   small.height = 128;
   small.rows.assign(128, std::string(128 * 3, '\x40'));
-  WriteFile("bk5.png", testsupport::WritePng(small));                    // a texture of the wrong size
-  WriteFile("chopped.png", "not a picture at all");             // undecodable
-  WriteFile("morph.xml", "<scene>\r\n<loadlwo filename=\"gone.lwo\"/>\r\n</scene>\r\n");  // fatal load
+  folder.Write("bk5.png", testsupport::WritePng(small));  // a texture of the wrong size
+  folder.Write("chopped.png", "not a picture at all");  // undecodable
+  folder.Write("morph.xml", "<scene>\r\n<loadlwo filename=\"gone.lwo\"/>\r\n</scene>\r\n");  // fatal load
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int code = CheckContent(PACK.c_str());

@@ -35,8 +35,8 @@ namespace {
 const std::string Y4M_HEADER = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 constexpr size_t Y4M_FRAME_BYTES = 6 + 512 * 384 * 3;
 
-using test_support::ReadBytes;
-using test_support::TempFolder;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
 
 bool HaveArchive() { return fs::exists("do0z.avi"); }
 

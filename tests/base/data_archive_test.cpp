@@ -2,7 +2,6 @@
 #include "base/data_archive.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -11,15 +10,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
 
 struct Member {
   std::string name;
@@ -43,20 +47,6 @@ void WriteZip(const std::string& path, const std::vector<Member>& members) {
   ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
-std::vector<uint8_t> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  Spit(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-}
-
 std::string Text(const MemChunk& chunk) {
   return chunk.data ? std::string(reinterpret_cast<const char*>(chunk.data.get()),
                                   static_cast<size_t>(chunk.size))
@@ -77,18 +67,10 @@ std::string Noise(size_t n, uint32_t seed) {
 class DataArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "qv_archive_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    fs::current_path(directory);
+    folder.Enter();
     DataArchiveReset();
   }
-  void TearDown() override {
-    DataArchiveReset();
-    fs::current_path(previous);
-    fs::remove_all(directory);
-  }
+  void TearDown() override { DataArchiveReset(); }
 
   // Reads a name and returns the chunk together with what was written on standard output.
   MemChunk ReadCapturing(const char* name, std::string* out) {
@@ -98,8 +80,8 @@ class DataArchiveTest : public ::testing::Test {
     return chunk;
   }
 
-  fs::path previous;
-  fs::path directory;
+  TempFolder folder;
+  const fs::path directory = folder.path;
 };
 
 TEST_F(DataArchiveTest, LookupOrderIsWorkingDirectoryThenDataThenArchive) {
@@ -293,14 +275,14 @@ TEST_F(DataArchiveTest, DamagedMembersAreRejectedWithANamedError) {
     SCOPED_TRACE(p.label);
     DataArchiveReset();
     WriteZip("bad.zip", {{"music.wav", payload, p.deflate}});
-    std::vector<uint8_t> bytes = Slurp("bad.zip");
+    std::vector<uint8_t> bytes = ReadBytes("bad.zip");
     const size_t local = Find(bytes, "PK\x03\x04");
     const size_t central = Find(bytes, "PK\x01\x02");
     ASSERT_EQ(local, 0u);
     ASSERT_LT(central, bytes.size());
     Put32(bytes, local + p.localOffset, p.change(Get32(bytes, local + p.localOffset)));
     Put32(bytes, central + p.centralOffset, p.change(Get32(bytes, central + p.centralOffset)));
-    Spit("bad.zip", bytes);
+    WriteFile("bad.zip", bytes);
 
     ASSERT_EQ(dataArchive.Open("bad.zip"), 1);
     std::string out;
@@ -315,9 +297,9 @@ TEST_F(DataArchiveTest, GarbageOrTruncatedArchivesDoNotOpen) {
   WriteFile("garbage.zip", Noise(4000, 11));
   EXPECT_EQ(dataArchive.Open("garbage.zip"), 0);
   WriteZip("whole.zip", {{"a.bin", Noise(3000, 5)}});
-  std::vector<uint8_t> bytes = Slurp("whole.zip");
+  std::vector<uint8_t> bytes = ReadBytes("whole.zip");
   bytes.resize(bytes.size() / 2);
-  Spit("half.zip", bytes);
+  WriteFile("half.zip", bytes);
   EXPECT_EQ(dataArchive.Open("half.zip"), 0);
   EXPECT_EQ(dataArchive.isOpen, 0);
   EXPECT_EQ(dataArchive.Read("a.bin").size, 0);
@@ -329,11 +311,11 @@ TEST_F(DataArchiveTest, EveryCorruptedByteGivesTheFileOrAnEmptyChunk) {
   const std::string first = Noise(300, 21);
   const std::string second = std::string(400, 'q') + "tail";
   WriteZip("good.zip", {{"one.bin", first}, {"two.txt", second, false}});
-  const std::vector<uint8_t> good = Slurp("good.zip");
+  const std::vector<uint8_t> good = ReadBytes("good.zip");
   for (size_t at = 0; at < good.size(); ++at) {
     std::vector<uint8_t> bad = good;
     bad[at] ^= 0x5A;
-    Spit("bad.zip", bad);
+    WriteFile("bad.zip", bad);
     DataArchiveReset();
     if (dataArchive.Open("bad.zip") == 0) continue;
     testing::internal::CaptureStdout();

@@ -18,14 +18,22 @@
 
 #include "image/image.h"
 #include "image/png_decode.h"
+#include "tests/support/chunks.h"
+#include "tests/support/command.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wav_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using test_support::ReadBytes;
-using test_support::TempFolder;
+using testsupport::ChunkFromBytes;
+using testsupport::RunCommand;
+using testsupport::ReadBytes;
+using testsupport::ScopedEnv;
+using testsupport::StereoWav;
+using testsupport::TempFolder;
 
 // Pixel art at its most demanding: neighbouring pixels of unrelated saturated colours.
 constexpr uint32_t PALETTE[] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
@@ -41,33 +49,8 @@ std::vector<uint32_t> TestPattern(int width, int height, int seed) {
 
 // A WAV file of the given length: 16-bit stereo at 44100 Hz, a 440 Hz tone.
 std::vector<uint8_t> ToneWav(double seconds) {
-  const uint32_t frames = uint32_t(seconds * 44100);
-  const uint32_t dataBytes = frames * 4;
-  std::vector<uint8_t> wav;
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i))); };
-  auto put16 = [&](uint16_t v) { wav.push_back(uint8_t(v)); wav.push_back(uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
-  tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
-  tag("fmt "); put32(16); put16(1); put16(2); put32(44100); put32(44100 * 4); put16(4); put16(16);
-  tag("data"); put32(dataBytes);
-  for (uint32_t i = 0; i < frames; ++i) {
-    auto s = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
-    put16(s);
-    put16(s);
-  }
-  return wav;
-}
-
-// Standard output of a command line built by the test from its own paths.
-std::string RunCapture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return StereoWav(int(seconds * testsupport::WAV_RATE),
+                   [](int i) { return int16_t(8000 * std::sin(2 * M_PI * 440 * i / 44100.0)); });
 }
 
 bool HaveFfmpeg() {
@@ -201,12 +184,7 @@ TEST(VideoWriter, PngFolderHoldsNumberedFramesAndTheMusic) {
   for (int f = 0; f < 3; ++f) {
     std::vector<uint8_t> png = ReadBytes(folder / ("frames/" + PngFrameName(f)));
     ASSERT_FALSE(png.empty()) << PngFrameName(f);
-    MemChunk chunk;
-    chunk.name = PngFrameName(f);
-    chunk.size = int32_t(png.size());
-    chunk.data = std::make_unique<uint8_t[]>(png.size());
-    std::copy(png.begin(), png.end(), chunk.data.get());
-    Image image = DecodePng(std::move(chunk));
+    Image image = DecodePng(ChunkFromBytes(png, PngFrameName(f)));
     ASSERT_EQ(image.width, 6);
     ASSERT_EQ(image.height, 4);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(image.pixels[i] & 0xFFFFFF, frames[f][i] & 0xFFFFFF) << f << " " << i;
@@ -279,14 +257,11 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
 
 TEST(VideoWriter, WithoutFfmpegVideoFilesNameThePackageAndOtherFormatsWork) {
   TempFolder folder;
-  const char* old = std::getenv("PATH");
-  std::string saved = old != nullptr ? old : "";
-  setenv("PATH", folder.path.c_str(), 1);
+  ScopedEnv noFfmpeg("PATH", folder.path.c_str());  // a search path without ffmpeg on it
   std::string error;
   auto video = OpenVideoWriter(folder / "show.mp4", VideoSpec{4, 2, 25, 1}, {}, error);
   std::string y4mError;
   auto y4m = OpenVideoWriter(folder / "show.y4m", VideoSpec{4, 2, 25, 1}, {}, y4mError);
-  setenv("PATH", saved.c_str(), 1);
 
   EXPECT_EQ(video, nullptr);
   EXPECT_NE(error.find("ffmpeg is not installed"), std::string::npos) << error;
@@ -310,7 +285,7 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data())) << writer->error();
   ASSERT_TRUE(writer->Finish()) << writer->error();
 
-  std::string streams = RunCapture("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'");
+  std::string streams = RunCommand("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'").output;
   EXPECT_NE(streams.find("video,128,96"), std::string::npos) << streams;
   size_t audio = streams.find("audio,");
   ASSERT_NE(audio, std::string::npos) << streams;
@@ -321,7 +296,7 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   // Decoded back to RGB, every pixel is nearer to its own source colour than to any other colour
   // of the pattern: a blurring scaler or chroma that spans two source pixels would mix unrelated
   // neighbours, while the encoder's own loss stays small on average.
-  std::string rgb = RunCapture("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -");
+  std::string rgb = RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -").output;
   ASSERT_EQ(rgb.size(), size_t(frameCount) * 128 * 96 * 3);
   auto channel = [](uint32_t colour, int ch) { return int(colour >> (16 - 8 * ch)) & 0xFF; };
   double totalError = 0;

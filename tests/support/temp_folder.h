@@ -1,4 +1,5 @@
-// A fresh empty folder for one test, removed with everything in it at the end, and whole-file reads.
+// A fresh empty folder for one test, removed with everything in it at the end, and whole-file reads
+// and writes.
 #pragma once
 
 #include <stdlib.h>
@@ -7,29 +8,60 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace test_support {
+namespace testsupport {
 
-struct TempFolder {
-  std::filesystem::path path;
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace test_support
+// Creates or replaces the file.
+inline void WriteFile(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void WriteFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+  WriteFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+class TempFolder {
+ public:
+  std::filesystem::path path;
+
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder: " + pattern);
+    path = pattern;
+  }
+  // Leaves the folder first when it is the working directory.
+  ~TempFolder() {
+    std::error_code ignored;
+    if (!previous_.empty()) std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(path, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  // Makes the folder the working directory until the folder goes; the one before comes back then.
+  void Enter() {
+    if (previous_.empty()) previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path);
+  }
+
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+
+  void Write(const std::string& name, std::string_view bytes) const { WriteFile(path / name, bytes); }
+  void Write(const std::string& name, std::span<const uint8_t> bytes) const { WriteFile(path / name, bytes); }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+}  // namespace testsupport
