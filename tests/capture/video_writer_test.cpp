@@ -285,7 +285,9 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data())) << writer->error();
   ASSERT_TRUE(writer->Finish()) << writer->error();
 
-  std::string streams = RunCommand("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'").output;
+  std::string streams =
+      RunCommand("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'")
+          .output;
   EXPECT_NE(streams.find("video,128,96"), std::string::npos) << streams;
   size_t audio = streams.find("audio,");
   ASSERT_NE(audio, std::string::npos) << streams;
