@@ -10,7 +10,7 @@
 #include <random>
 
 #include "render/projection.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 
