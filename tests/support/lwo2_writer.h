@@ -249,17 +249,18 @@ inline Lwo2Writer Square() {
   return writer;
 }
 
-// The smallest useful object: one triangle (moved by shift along x) in one surface "Skin" whose
-// image is "Images/" + imageName.
-inline Bytes TinyLwo(const std::string& imageName, float shift = 0.0f) {
-  return Lwo2Writer()
-      .Tags({"Skin"})
-      .Points({{shift, 0, 0}, {1 + shift, 0, 0}, {shift, 1, 0}})
-      .Triangles({{0, 1, 2}})
-      .PolygonTags({0})
-      .Clip(1, "Images/" + imageName)
-      .Surface("Skin", "", 1)
-      .Build();
+// The smallest useful object, as a file's bytes: one triangle (moved by shift along x) in one
+// surface "Skin" whose image is "Images/" + imageName.
+inline std::string TinyLwo(const std::string& imageName, float shift = 0.0f) {
+  const Bytes bytes = Lwo2Writer()
+                          .Tags({"Skin"})
+                          .Points({{shift, 0, 0}, {1 + shift, 0, 0}, {shift, 1, 0}})
+                          .Triangles({{0, 1, 2}})
+                          .PolygonTags({0})
+                          .Clip(1, "Images/" + imageName)
+                          .Surface("Skin", "", 1)
+                          .Build();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace testsupport
