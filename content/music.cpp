@@ -35,27 +35,32 @@ struct Chord {
   int root;
 };
 const Chord AM{{57, 60, 64}, 33}, FM{{53, 57, 60}, 29}, CM{{55, 60, 64}, 36}, GM{{55, 59, 62}, 31},
-    EM{{52, 55, 59}, 28}, DM{{50, 53, 57}, 38};
+    EM{{52, 55, 59}, 40}, DM{{50, 53, 57}, 38}, E7{{52, 56, 62}, 40}, BB{{53, 58, 62}, 34}, CE{{52, 55, 60}, 40};
 
 enum class Style { INTRO, DRIVE, TWIRL, GLIDE, BALL, STORM, CLIMAX, OUTRO };
 
 // A stretch of the track that keeps one groove. Bars start at `anchor` + n bars; the cues of a
-// part sit on this grid (the cue tables are given to a tenth of a second, truncated).
+// part sit near this grid (the cue tables are given to a tenth of a second) and the grid moments
+// nearest to them are moved onto them (StereoMix::moves).
 struct Section {
   double start, end, anchor;
   Style style;
   std::vector<const Chord*> chords;  // one per bar, repeating
+  int transpose = 0;                 // semitones, for chords and melody
 };
 
 const std::vector<Section>& Sections() {
   static const std::vector<Section> sections{
+      // The theme's loop is heard whole only in the intro and the drive; every later section has
+      // its own progression, the storm turns on the dominant and the climax rises a tone.
       {0.0, 22.8, 0.325, Style::INTRO, {&AM, &AM, &FM, &FM, &CM, &CM, &GM, &GM}},
       {22.8, 34.0, 23.225, Style::DRIVE, {&AM, &FM, &CM, &GM}},
       {34.0, 45.2, 34.35, Style::TWIRL, {&DM, &AM, &DM, &AM, &FM, &GM, &AM, &AM}},
-      {45.2, 56.3, 45.55, Style::GLIDE, {&FM, &GM, &EM, &AM, &FM, &GM, &AM, &AM}},
-      {56.3, 79.55, 57.025, Style::BALL, {&AM, &FM, &GM, &EM, &AM, &FM, &GM, &GM}},
-      {79.55, 90.5, 79.275, Style::STORM, {&AM, &FM, &CM, &GM}},
-      {90.5, 114.1, 91.225, Style::CLIMAX, {&AM, &FM, &CM, &GM}},
+      {45.2, 56.3, 45.55, Style::GLIDE, {&FM, &GM, &CE, &AM, &FM, &GM, &E7, &E7}},
+      {56.3, 79.55, 57.025, Style::BALL,
+       {&AM, &FM, &GM, &EM, &AM, &FM, &GM, &GM, &DM, &AM, &BB, &FM, &DM, &EM, &E7, &E7}},
+      {79.55, 90.5, 79.275, Style::STORM, {&DM, &E7, &AM, &FM, &DM, &BB, &E7, &E7}},
+      {90.5, 114.1, 91.225, Style::CLIMAX, {&AM, &FM, &CM, &GM, &FM, &GM, &E7, &AM}, 2},
       {114.1, MUSIC_LENGTH, 114.1, Style::OUTRO, {&AM}},
   };
   return sections;
@@ -78,12 +83,17 @@ const Note MELODY_A[] = {{0, 3, 76},  {3, 1, 74},  {4, 2, 72},  {6, 2, 69},  {8,
 const Note MELODY_B[] = {{0, 3, 81},  {3, 1, 79},  {4, 2, 76},  {6, 2, 72},  {8, 3, 77},  {11, 1, 76},
                          {12, 4, 72}, {16, 2, 76}, {18, 2, 79}, {20, 3, 84}, {23, 1, 83}, {24, 6, 79},
                          {30, 1, 83}, {31, 1, 86}};
+// The answer of the ball's second half and the climax: rising sequences over the turn to E.
+const Note MELODY_C[] = {{0, 2, 74},  {2, 1, 76},  {3, 1, 77},  {4, 4, 81},  {8, 2, 76},  {10, 1, 77},
+                         {11, 1, 79}, {12, 4, 82}, {16, 2, 77}, {18, 2, 81}, {20, 2, 84}, {22, 2, 81},
+                         {24, 3, 80}, {27, 1, 81}, {28, 2, 83}, {30, 2, 80}};
 
 class Score {
  public:
   explicit Score(StereoMix& mix) : mix_(mix) {}
 
   void Play() {
+    MoveGridOntoCues();
     for (const Section& s : Sections()) PlaySection(s);
     PlayAccents();
   }
@@ -103,7 +113,10 @@ class Score {
     for (int bar = firstBar; s.anchor + bar * BAR < s.end; ++bar) {
       const double t = s.anchor + bar * BAR;
       const int index = ((bar % int(s.chords.size())) + int(s.chords.size())) % int(s.chords.size());
-      PlayBar(s, bar, t, *s.chords[size_t(index)]);
+      Chord chord = *s.chords[size_t(index)];
+      for (int& n : chord.notes) n += s.transpose;
+      chord.root += s.transpose;
+      PlayBar(s, bar, t, chord);
     }
   }
 
@@ -119,7 +132,7 @@ class Score {
       if (!Inside(s, at)) continue;
       const int k = ORDER[i % 8];
       const int note = chord.notes[size_t(k % 3)] + 12 * (1 + k / 3);
-      Pluck(mix_, at, note, gain * (i % 4 == 0 ? 1.0 : 0.7), brightness, (i % 2 ? 0.5 : -0.5));
+      Pluck(mix_, at, note, gain * (i % 4 == 0 ? 1.0 : 0.7), brightness, (i % 2 ? 0.7 : -0.7));
     }
   }
 
@@ -128,7 +141,7 @@ class Score {
     for (size_t i = 0; i < count; ++i) {
       const double at = phraseStart + notes[i].step * BEAT / 2;
       if (at < t - 1e-9 || at >= t + BAR - 1e-9 || !Inside(s, at)) continue;
-      Lead(mix_, at, notes[i].length * BEAT / 2 * 0.9, notes[i].pitch, gain);
+      Lead(mix_, at, notes[i].length * BEAT / 2 * 0.9, notes[i].pitch + s.transpose, gain);
     }
   }
 
@@ -216,8 +229,11 @@ class Score {
           if (Inside(s, at)) Bass(mix_, at, BEAT / 2 * 0.7, chord.root + (b % 2 ? 12 : 0), 0.42, 0.7);
         }
         Hats(s, t, 2, 0.12, true);
-        Melody(s, t, bar, (bar / 4) % 2 ? MELODY_B : MELODY_A, (bar / 4) % 2 ? std::size(MELODY_B) : std::size(MELODY_A),
-               0.26);
+        switch ((bar / 4) % 4) {
+          case 0: Melody(s, t, bar, MELODY_A, std::size(MELODY_A), 0.26); break;
+          case 1: Melody(s, t, bar, MELODY_B, std::size(MELODY_B), 0.26); break;
+          default: Melody(s, t, bar, MELODY_C, std::size(MELODY_C), 0.26); break;
+        }
         break;
       }
       case Style::STORM: {
@@ -228,7 +244,7 @@ class Score {
         Drum(s, beat(3), Clap, 0.8);
         for (int i = 0; i < 16; ++i) {
           const double at = t + i * BEAT / 4;
-          if (Inside(s, at)) Bass(mix_, at, BEAT / 4 * 0.7, chord.root + (i % 4 == 2 ? 12 : 0), 0.38, 0.9);
+          if (Inside(s, at)) Bass(mix_, at, BEAT / 4 * 0.95, chord.root + (i % 4 == 2 ? 12 : 0), 0.34, 0.5);
         }
         Hats(s, t, 4, 0.12, true);
         Arpeggio(s, t, chord, 0.08, 1.0, 16);
@@ -259,8 +275,11 @@ class Score {
         }
         Hats(s, t, 4, 0.1, true);
         Arpeggio(s, t, chord, 0.06, 0.8, 16);
-        Melody(s, t, bar, (bar / 4) % 2 ? MELODY_A : MELODY_B, (bar / 4) % 2 ? std::size(MELODY_A) : std::size(MELODY_B),
-               0.3);
+        switch ((bar / 4) % 3) {
+          case 0: Melody(s, t, bar, MELODY_B, std::size(MELODY_B), 0.3); break;
+          case 1: Melody(s, t, bar, MELODY_C, std::size(MELODY_C), 0.3); break;
+          default: Melody(s, t, bar, MELODY_A, std::size(MELODY_A), 0.3); break;
+        }
         break;
       }
       case Style::OUTRO: {
@@ -280,33 +299,104 @@ class Score {
     }
   }
 
-  // Every cue gets an onset: where the groove has no drum within 40 ms of the cue's place on the
-  // section's sixteenth-note grid, a stab or a clap is put there.
+  // The sixteenth of the section's grid that a cue stands for. The cue tables are given to a tenth
+  // of a second, so the moment meant lies near the cue, most likely up to a tenth after it: of the
+  // sixteenths from 60 ms before to 110 ms after the cue, a beat is taken before an eighth and an
+  // eighth before a sixteenth, the nearest to 45 ms after the cue among equals.
+  static double GridMoment(double cue) {
+    const Section& s = SectionAt(cue);
+    const double sixteenth = BEAT / 4;
+    const int first = int(std::ceil((cue - 0.06 - s.anchor) / sixteenth - 1e-9));
+    const int last = int(std::floor((cue + 0.11 - s.anchor) / sixteenth + 1e-9));
+    int best = int(std::lround((cue + 0.045 - s.anchor) / sixteenth));
+    double bestScore = -1e9;
+    for (int k = first; k <= last; ++k) {
+      const int weight = (k % 4 == 0) ? 2 : (k % 2 == 0) ? 1 : 0;
+      const double score = weight - std::fabs(s.anchor + k * sixteenth - (cue + 0.045));
+      if (score > bestScore) {
+        bestScore = score;
+        best = k;
+      }
+    }
+    return s.anchor + best * sixteenth;
+  }
+
+  // The show reacts on the first frame at or past a cue, so the music's hit belongs on the cue
+  // itself: the score's time is bent so that the grid moment of each cue falls on it, with every
+  // note written for it (StereoMix::Place). A grid moment meant by two cues takes the earlier.
+  void MoveGridOntoCues() {
+    std::vector<double> cues;
+    for (const double* track : {CUES_1, CUES_2, CUES_3, CUES_4}) {
+      const size_t count = track == CUES_1 ? std::size(CUES_1) : track == CUES_2 ? std::size(CUES_2)
+                           : track == CUES_3 ? std::size(CUES_3) : std::size(CUES_4);
+      cues.insert(cues.end(), track, track + count);
+    }
+    std::sort(cues.begin(), cues.end());
+    cues.erase(std::unique(cues.begin(), cues.end()), cues.end());
+    for (double cue : cues) {
+      double grid = GridMoment(cue);
+      // Two cues a tenth apart (of different tracks) may mean the same moment: the picture reacts
+      // to both, so the later takes the next sixteenth.
+      if (!mix_.moves.empty() && grid <= mix_.moves.back().first + 1e-6) {
+        if (cue - mix_.moves.back().second < 0.05) continue;
+        grid = mix_.moves.back().first + BEAT / 4;
+      }
+      mix_.moves.push_back({grid, cue});
+    }
+  }
+
+  // The grid moment a cue was given (that of the cue a few hundredths before it when it has none).
+  double GridOf(double cue) const {
+    double grid = GridMoment(cue);
+    for (const auto& [from, to] : mix_.moves) {
+      if (to <= cue + 1e-9) grid = from;
+    }
+    return grid;
+  }
+
+  // Every cue gets an onset on its own time: where no drum of the groove was moved onto it, a clap
+  // is put there; track 3 adds a chord stab. The biggest moments get a blow: part 5's inversions
+  // (track 3 from 56.3 s to 90.5 s) and part 6's jumps (track 4 from 90.5 s).
   void PlayAccents() {
     std::vector<double> accents;
-    auto cue = [&](double time, bool stab) {
-      const Section& s = SectionAt(time);
-      const double sixteenth = BEAT / 4;
-      // The tables are truncated to tenths: the moment meant lies up to 0.1 s later.
-      const double at = s.anchor + std::round((time + 0.04 - s.anchor) / sixteenth) * sixteenth;
+    auto cue = [&](double time, bool stab, bool blow) {
       for (double a : accents) {
-        if (std::fabs(a - at) < 0.05) return;
+        if (std::fabs(a - time) < 0.05) return;
       }
-      accents.push_back(at);
-      const bool covered = std::any_of(drumHits_.begin(), drumHits_.end(), [at](double d) { return std::fabs(d - at) < 0.04; });
-      if (stab) {
-        const int bar = int(std::floor((at - s.anchor) / BAR));
-        const int index = ((bar % int(s.chords.size())) + int(s.chords.size())) % int(s.chords.size());
-        std::vector<int> notes = s.chords[size_t(index)]->notes;
-        for (int& n : notes) n += 12;
-        Stab(mix_, at, notes, 0.25);
+      accents.push_back(time);
+      // Written at the cue's grid moment, sounding on the cue itself (or, for a cue that shares
+      // its grid moment with an earlier one, on that one's time).
+      const double at = GridOf(time);
+      const bool covered = std::any_of(drumHits_.begin(), drumHits_.end(), [&](double d) { return std::fabs(d - at) < 1e-6; });
+      const Section& s = SectionAt(time);
+      const int bar = int(std::floor((at - s.anchor) / BAR + 1e-9));
+      const int index = ((bar % int(s.chords.size())) + int(s.chords.size())) % int(s.chords.size());
+      std::vector<int> notes = s.chords[size_t(index)]->notes;
+      for (int& n : notes) n += 12 + s.transpose;
+      if (blow) {
+        Boom(mix_, at, 0.9);
+        Crash(mix_, at, 0.45);
+        Stab(mix_, at, notes, 0.4);
+        Clap(mix_, at, 0.8);
+        return;
       }
-      if (!covered) Clap(mix_, at, stab ? 0.5 : 0.7);
+      if (stab) Stab(mix_, at, notes, 0.3);
+      if (!covered) {
+        // Off the groove's own drums the cue gets a hit of its own, a kick under a clap.
+        Kick(mix_, at, 0.7);
+        Clap(mix_, at, 0.9);
+      }
     };
-    for (double c : CUES_1) cue(c, false);
-    for (double c : CUES_2) cue(c, false);
-    for (double c : CUES_3) cue(c, true);
-    for (double c : CUES_4) cue(c, false);
+    for (double c : CUES_3) {
+      if (c > 56.3 && c <= 90.5) cue(c, true, true);
+    }
+    for (double c : CUES_4) {
+      if (c > 90.5) cue(c, false, true);
+    }
+    for (double c : CUES_1) cue(c, false, false);
+    for (double c : CUES_2) cue(c, false, false);
+    for (double c : CUES_3) cue(c, true, false);
+    for (double c : CUES_4) cue(c, false, false);
   }
 
   StereoMix& mix_;
@@ -337,7 +427,9 @@ std::vector<uint8_t> ComposeMusic() {
     mix.left[size_t(mix.Frames() - 1 - i)] *= k;
     mix.right[size_t(mix.Frames() - 1 - i)] *= k;
   }
-  const std::vector<int16_t> samples = Master(mix, 0.89);
+  // Mastered for playback and for the AAC of a recorded video: -14 LUFS, true peaks under -1 dBTP
+  // with a margin for the 16-bit rounding and other meters' interpolation.
+  const std::vector<int16_t> samples = Master(mix, -14.0, -1.8);
 
   std::vector<uint8_t> wav{'R', 'I', 'F', 'F'};
   const uint32_t dataBytes = uint32_t(samples.size() * 2);

@@ -84,13 +84,10 @@ Picture SkyEnvironment() {
 Picture SunsetEnvironment() {
   return EnvironmentMap([](Vec3 d) {
     Colour c = Sky(d, {1.0, 0.55, 0.35, 1}, {0.3, 0.08, 0.45, 1}, {0.06, 0.03, 0.12, 1}, {0.3, 0.06, 0.25, 1}, 23);
-    // A glowing grid on the floor.
+    // Broad bands of cyan light on the floor, wide enough not to sparkle.
     if (d.y < 0) {
-      const double t = -1.0 / std::min(d.y, -0.02);
-      const double gx = std::fabs(std::fmod(std::fabs(d.x * t * 3), 1.0) - 0.5);
-      const double gz = std::fabs(std::fmod(std::fabs(d.z * t * 3), 1.0) - 0.5);
-      const double line = std::max(SmoothStep(0.44, 0.5, gx), SmoothStep(0.44, 0.5, gz));
-      c = Add(c, Scale({0.2, 0.9, 1.0, 1}, line * SmoothStep(0.0, 0.3, -d.y)));
+      const double band = 0.5 + 0.5 * std::sin(std::atan2(d.x, d.z) * 3);
+      c = Add(c, Scale({0.05, 0.35, 0.45, 1}, band * band * SmoothStep(0.0, 0.5, -d.y)));
     }
     return Add(c, Sun(d, {-0.3, 0.15, 0.9}, 0.2, {1.0, 0.7, 0.3, 1}));
   });
@@ -99,8 +96,10 @@ Picture SunsetEnvironment() {
 Picture GoldEnvironment() {
   return EnvironmentMap([](Vec3 d) {
     // A studio: warm walls, dark floor, three long soft lights.
-    Colour c = d.y > 0 ? Mix({0.55, 0.35, 0.12, 1}, {0.25, 0.12, 0.04, 1}, d.y)
-                       : Mix({0.75, 0.5, 0.2, 1}, {0.3, 0.17, 0.06, 1}, std::sqrt(-d.y));
+    // Bright above, deep brown below: every facet's shade follows which way it faces, so the spikes
+    // read as solid.
+    Colour c = d.y > 0 ? Mix({0.75, 0.55, 0.2, 1}, {1.0, 0.85, 0.45, 1}, std::sqrt(d.y))
+                       : Mix({0.5, 0.3, 0.08, 1}, {0.08, 0.03, 0.0, 1}, std::sqrt(-d.y));
     const double a = std::atan2(d.x, d.z);
     for (int i = 0; i < 3; ++i) {
       const double centre = -1.4 + 1.4 * i;
@@ -125,17 +124,21 @@ Picture Nebula() {
       const double u = x / 32.0, v = y / 32.0;
       const double wx = PeriodicFbm(u, v, 8, 4, 0.5, 101) * 2.5;
       const double wy = PeriodicFbm(u + 3.1, v + 1.7, 8, 4, 0.5, 202) * 2.5;
-      const double n = PeriodicFbm(u + wx, v + wy, 8, 5, 0.55, 303);
+      // Three octaves only: finer detail than about 8 texels shimmers on a turning mirror at
+      // 512x256.
+      const double n = PeriodicFbm(u + wx, v + wy, 8, 3, 0.5, 303);
       p.At(x, y) = Gradient(stops, 5, SmoothStep(0.25, 0.8, n));
     }
   }
-  for (int i = 0; i < 260; ++i) {
-    const int x = int(rng.Next() % TEXTURE_SIZE), y = int(rng.Next() % TEXTURE_SIZE);
-    const double b = rng.Range(0.3, 1.0);
-    AddLight(p, x, y, {1, 1, 1, 1}, b);
-    for (int k = 0; k < 4; ++k) {
-      AddLight(p, (x + (k == 0) - (k == 1) + TEXTURE_SIZE) % TEXTURE_SIZE,
-               (y + (k == 2) - (k == 3) + TEXTURE_SIZE) % TEXTURE_SIZE, {0.8, 0.9, 1, 1}, b * 0.35);
+  // Soft stars a few texels wide, not single pixels.
+  for (int i = 0; i < 40; ++i) {
+    const int cx = int(rng.Next() % TEXTURE_SIZE), cy = int(rng.Next() % TEXTURE_SIZE);
+    const double b = rng.Range(0.4, 0.9);
+    for (int dy = -4; dy <= 4; ++dy) {
+      for (int dx = -4; dx <= 4; ++dx) {
+        const double fall = std::exp(-(dx * dx + dy * dy) / 4.0);
+        AddLight(p, (cx + dx + TEXTURE_SIZE) % TEXTURE_SIZE, (cy + dy + TEXTURE_SIZE) % TEXTURE_SIZE, {0.9, 0.95, 1, 1}, b * fall);
+      }
     }
   }
   return p;
@@ -210,22 +213,21 @@ Picture OpeningBackground() {
   return p;
 }
 
-// Part 2: a striped sunset sun over layered hills.
+// Part 2: a bright morning haze over pale hills. The picture between the beats is light, so the
+// white flash on each beat is a pulse, not a strobe; the knot reads dark against it.
 Picture MorphBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
-  const GradientStop sky[] = {{0.0, {0.1, 0.02, 0.2, 1}}, {0.5, {0.7, 0.15, 0.4, 1}}, {0.75, {1.0, 0.55, 0.2, 1}},
-                              {1.0, {1.0, 0.85, 0.4, 1}}};
+  const GradientStop sky[] = {{0.0, {0.85, 0.93, 1.0, 1}}, {0.6, {1.0, 0.97, 0.9, 1}}, {1.0, {1.0, 0.9, 0.8, 1}}};
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
     for (int x = 0; x < FRAME_WIDTH; ++x) {
-      Colour c = Gradient(sky, 4, y / 200.0);
-      const double dx = x - 256.0, dy = y - 150.0;
-      if (dx * dx + dy * dy < 80 * 80 && !(y > 120 && ((y - 120) / 5) % 3 == 2)) {
-        c = Mix({1.0, 0.95, 0.5, 1}, {1.0, 0.35, 0.45, 1}, (y - 70) / 160.0);
-      }
+      Colour c = Gradient(sky, 3, y / 255.0);
+      const double glow = std::exp(-std::hypot(x - 256.0, y - 150.0) / 120.0);
+      c = Add(c, Scale({0.1, 0.06, 0.0, 1}, glow));
       for (int layer = 0; layer < 3; ++layer) {
-        const double h = 175 + layer * 25 + 18 * std::sin(x / (60.0 - layer * 12) + layer * 2.0) +
+        const double h = 180 + layer * 22 + 16 * std::sin(x / (60.0 - layer * 12) + layer * 2.0) +
                          10 * PeriodicFbm(x / 50.0, layer * 7.0, 64, 3, 0.5, 500 + layer);
-        if (y > h) c = Mix({0.35, 0.05, 0.3, 1}, {0.05, 0.0, 0.08, 1}, layer / 2.0);
+        const double edge = SmoothStep(h - 1, h + 1, y);
+        c = Mix(c, Mix({0.95, 0.85, 0.85, 1}, {0.85, 0.72, 0.78, 1}, layer / 2.0), edge);
       }
       p.At(x, y) = c;
     }
@@ -270,9 +272,16 @@ Picture SplineBackground() {
   return p;
 }
 
-// Part 5: a checker plain under a hot sky.
+// Part 5: a checker plain under a hot sky; the checker is averaged over 8x8 samples per pixel and
+// fades into haze before its squares get smaller than a pixel.
 Picture BallBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
+  auto floor = [](double x, double y) {
+    const double depth = 40.0 / (y - 138.0);
+    const double fx = (x - 256.0) * depth / 40.0, fz = depth;
+    const bool checker = (int(std::floor(fx)) + int(std::floor(fz * 2))) & 1;
+    return checker ? Colour{0.9, 0.85, 0.8, 1} : Colour{0.15, 0.05, 0.1, 1};
+  };
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
     for (int x = 0; x < FRAME_WIDTH; ++x) {
       Colour c;
@@ -281,11 +290,12 @@ Picture BallBackground() {
         c = Mix({0.25, 0.02, 0.05, 1}, {1.0, 0.5, 0.15, 1}, t * t);
         c = Add(c, Scale({0.6, 0.3, 0.1, 1}, SmoothStep(0.55, 0.85, PeriodicFbm(x / 60.0, y / 25.0, 64, 4, 0.5, 90))));
       } else {
-        const double depth = 40.0 / (y - 138.0);
-        const double fx = (x - 256.0) * depth / 40.0, fz = depth;
-        const bool checker = (int(std::floor(fx)) + int(std::floor(fz * 2))) & 1;
-        c = checker ? Colour{0.9, 0.85, 0.8, 1} : Colour{0.15, 0.05, 0.1, 1};
-        c = Mix(c, {1.0, 0.5, 0.15, 1}, std::clamp(depth / 20.0, 0.0, 1.0));
+        Colour sum{0, 0, 0, 1};
+        for (int sy = 0; sy < 8; ++sy) {
+          for (int sx = 0; sx < 8; ++sx) sum = Add(sum, Scale(floor(x + (sx + 0.5) / 8, std::max(y + (sy + 0.5) / 8, 140.01)), 1.0 / 64));
+        }
+        const double depth = 40.0 / (y + 0.5 - 138.0);
+        c = Mix(sum, {1.0, 0.5, 0.15, 1}, SmoothStep(3.0, 14.0, depth));
       }
       p.At(x, y) = c;
     }
@@ -293,16 +303,25 @@ Picture BallBackground() {
   return p;
 }
 
-// Part 6: deep water with drifting caustics.
+// Part 6: a deep-sea night with big soft lights: large dark and bright areas, no fine detail, so
+// the picture keeps its contrast through the inversion (whose middle greys everything) and its
+// negative is as bold as the picture.
 Picture OrganicBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
+  const struct {
+    double x, y, r;
+    Colour c;
+  } lights[] = {{80, 60, 70, {1.0, 0.55, 0.15, 1}}, {430, 200, 90, {0.2, 0.9, 1.0, 1}}, {300, 30, 45, {1.0, 0.9, 0.5, 1}},
+                {150, 220, 55, {0.9, 0.2, 0.6, 1}}};
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
     for (int x = 0; x < FRAME_WIDTH; ++x) {
-      const double n1 = PeriodicFbm(x / 48.0, y / 48.0, 64, 4, 0.5, 61);
-      const double n2 = PeriodicFbm(x / 48.0 + 5, y / 48.0 + 9, 64, 4, 0.5, 62);
-      const double caustic = std::pow(1.0 - std::fabs(n1 - n2) * 4, 6.0);
-      Colour c = Mix({0.0, 0.15, 0.2, 1}, {0.0, 0.02, 0.06, 1}, y / 255.0);
-      p.At(x, y) = Add(c, Scale({0.2, 0.7, 0.6, 1}, std::max(0.0, caustic) * (1 - y / 400.0)));
+      Colour c = Mix({0.0, 0.05, 0.12, 1}, {0.0, 0.0, 0.02, 1}, y / 255.0);
+      for (const auto& l : lights) {
+        const double d = std::hypot(x - l.x, y - l.y) / l.r;
+        c = Add(c, Scale(l.c, 1.1 * (1 - SmoothStep(0.55, 1.0, d))));
+      }
+      const double veil = PeriodicFbm(x / 90.0, y / 90.0, 64, 2, 0.5, 61);
+      p.At(x, y) = Add(c, Scale({0.05, 0.25, 0.3, 1}, SmoothStep(0.5, 0.8, veil)));
     }
   }
   return p;
@@ -368,56 +387,53 @@ Picture Title() {
   return p;
 }
 
-// Part 2's beat picture: rings and spokes around the word, open between the strokes.
+// Part 2's beat picture: two rings of spokes at the frame's sides and the word along the bottom,
+// clear of the knot in the middle.
 Picture BeatEmblem() {
   Picture p = Overlay();
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
     for (int x = 0; x < FRAME_WIDTH; ++x) {
-      const double dx = x - 256.0, dy = y - 128.0;
-      const double r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
       double cover = 0;
-      for (double ring : {70.0, 100.0, 160.0}) cover = std::max(cover, 1 - SmoothStep(2, 5, std::fabs(r - ring)));
-      if (r > 104 && r < 156) cover = std::max(cover, SmoothStep(0.82, 0.9, std::cos(a * 12)));
-      const Colour c = Mix({1.0, 0.3, 0.6, 1}, {1.0, 0.9, 0.3, 1}, 0.5 + 0.5 * std::sin(a * 2));
-      BlendOver(p, x, y, {c.r, c.g, c.b, cover * 0.85});
+      for (double cx : {40.0, 472.0}) {
+        const double dx = x - cx, dy = y - 150.0;
+        const double r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+        for (double ring : {40.0, 70.0}) cover = std::max(cover, 1 - SmoothStep(2, 5, std::fabs(r - ring)));
+        if (r > 44 && r < 66) cover = std::max(cover, SmoothStep(0.75, 0.9, std::cos(a * 8)));
+      }
+      const Colour c = Mix({0.9, 0.2, 0.5, 1}, {1.0, 0.6, 0.1, 1}, y / 255.0);
+      BlendOver(p, x, y, {c.r, c.g, c.b, cover * 0.9});
     }
   }
   TextStyle word;
-  word.scale = 6;
-  word.top = {1, 1, 0.8, 1};
-  word.bottom = {1, 0.4, 0.6, 1};
-  DrawTextCentred(p, 107, "MORPH", word);
+  word.scale = 5;
+  word.top = {0.9, 0.2, 0.5, 1};
+  word.bottom = {0.6, 0.1, 0.4, 1};
+  DrawTextCentred(p, 218, "MORPH", word);
   return p;
 }
 
-// Part 4's frame: letterbox bars, corner brackets and captions; the middle stays clear.
+// Part 4's frame: letterbox bars that darken softly toward the edges and broad corner brackets.
+// No text: the smear pulls every frame toward the centre and would double it.
 Picture Letterbox() {
   Picture p = Overlay();
-  Band(p, 0, 26, {0, 0.02, 0.03, 0.85});
-  Band(p, 230, 256, {0, 0.02, 0.03, 0.85});
-  Band(p, 26, 27, {0.2, 1, 0.9, 0.8});
-  Band(p, 229, 230, {0.2, 1, 0.9, 0.8});
-  for (int i = 0; i < 24; ++i) {
-    for (int t = 0; t < 2; ++t) {
-      const Colour c{0.6, 1, 0.95, 0.9};
-      BlendOver(p, 12 + i, 36 + t, c);
-      BlendOver(p, 12 + t, 36 + i, c);
-      BlendOver(p, 499 - i, 36 + t, c);
-      BlendOver(p, 499 - t, 36 + i, c);
-      BlendOver(p, 12 + i, 219 - t, c);
-      BlendOver(p, 12 + t, 219 - i, c);
-      BlendOver(p, 499 - i, 219 - t, c);
-      BlendOver(p, 499 - t, 219 - i, c);
+  for (int y = 0; y < FRAME_HEIGHT; ++y) {
+    const double edge = std::min(y, FRAME_HEIGHT - 1 - y);
+    const double shade = 1 - SmoothStep(14, 30, edge);
+    for (int x = 0; x < FRAME_WIDTH; ++x) BlendOver(p, x, y, {0, 0.02, 0.03, 0.9 * shade});
+  }
+  for (int i = 0; i < 28; ++i) {
+    for (int t = 0; t < 4; ++t) {
+      const Colour c{0.6, 1, 0.95, 0.8};
+      BlendOver(p, 16 + i, 36 + t, c);
+      BlendOver(p, 16 + t, 36 + i, c);
+      BlendOver(p, 495 - i, 36 + t, c);
+      BlendOver(p, 495 - t, 36 + i, c);
+      BlendOver(p, 16 + i, 219 - t, c);
+      BlendOver(p, 16 + t, 219 - i, c);
+      BlendOver(p, 495 - i, 219 - t, c);
+      BlendOver(p, 495 - t, 219 - i, c);
     }
   }
-  TextStyle caption;
-  caption.scale = 2;
-  caption.shadow = 0;
-  caption.top = {0.7, 1, 0.95, 1};
-  caption.bottom = {0.2, 0.8, 0.7, 1};
-  DrawText(p, 12, 6, "SPLINE", caption);
-  DrawText(p, 500 - TextWidth("PART 04", caption), 6, "PART 04", caption);
-  DrawTextCentred(p, 236, "KNOT - COIL - CHROME", caption);
   return p;
 }
 

@@ -87,10 +87,11 @@ void OpeningScene(std::vector<ContentFile>& files) {
   AddFile(files, "moon1.mot", WriteMotionFile(SampleKeys(720, 20, moon(0.0, 70, 1))));
   AddFile(files, "moon2.mot", WriteMotionFile(SampleKeys(720, 20, moon(PI, 70, 1))));
 
-  // The camera swings over the far side (looking toward +z) while the core is pushed away.
+  // The camera swings over the far side (looking toward +z) while the core is pushed away; close
+  // enough that the core fills about a quarter of the frame until the pushes send it off.
   auto eye = [](double f) {
     const double yaw = Radians(180 + 38 * std::sin(TWO_PI * f / 620.0));
-    const double distance = 38 - 5 * std::sin(TWO_PI * f / 900.0);
+    const double distance = 27 - 4 * std::sin(TWO_PI * f / 900.0);
     return Vec3{distance * std::sin(yaw), 5 + 5 * std::sin(TWO_PI * f / 460.0), distance * std::cos(yaw)};
   };
   auto target = [](double f) { return Vec3{0, 0, std::clamp((f - 372) * 0.1, 0.0, 30.0)}; };
@@ -131,8 +132,8 @@ void MorphScene(std::vector<ContentFile>& files) {
               420, 12,
               [](double f) {
                 const double yaw = Radians(-45 + 100 * f / 420.0);
-                const double distance = 30 - 4 * std::sin(PI * f / 420.0);
-                return Vec3{distance * std::sin(yaw), 8 - 5 * f / 420.0, distance * std::cos(yaw)};
+                const double distance = 23 - 3 * std::sin(PI * f / 420.0);
+                return Vec3{distance * std::sin(yaw), 6 - 4 * f / 420.0, distance * std::cos(yaw)};
               },
               [](double) { return Vec3{0, 2, 0}; })));
 
@@ -145,7 +146,7 @@ void MorphScene(std::vector<ContentFile>& files) {
     const double side = i == 0 ? -1.0 : 1.0;
     xml.Open("object", {{"name", i == 0 ? "echo1" : "echo2"}, {"mesh", "morph"}});
     InlineKeys(xml, SampleKeys(480, 40, [side](double f) {
-                 return Place({side * (20 + 2 * std::sin(f / 50.0)), 4 - 6 * side + 2 * std::sin(f / 35.0), -22.0},
+                 return Place({side * (9 + 2 * std::sin(f / 50.0)), 1 - 2 * side + 2 * std::sin(f / 35.0), -40.0},
                               {f * 0.9, -side * f * 1.4, 30});
                }), 1);
     xml.Close("object");
@@ -207,7 +208,7 @@ void SplineScene(std::vector<ContentFile>& files) {
     }
   }
   AddFile(files, "knot.lwo", WriteLwo2(knot));
-  const SurfaceGrid coilGrid{144, 6, false, 24.0, 1.0};
+  const SurfaceGrid coilGrid{144, 6, false, 6.0, 1.0};
   AddFile(files, "coil.lwo", WriteLwo2(Textured(SampleSurface(coilGrid, CoilRing), "Coil", "nebula2_3.png")));
 
   AddFile(files, "knot4.mot", WriteMotionFile(SampleKeys(420, 30, [](double f) {
@@ -289,7 +290,7 @@ void BallScene(std::vector<ContentFile>& files) {
               4800, 15,
               [](double f) {
                 const double yaw = TWO_PI * f / 1400.0 + 0.6 * std::sin(TWO_PI * f / 610.0);
-                const double distance = 46 + 8 * std::sin(TWO_PI * f / 530.0);
+                const double distance = 38 + 7 * std::sin(TWO_PI * f / 530.0);
                 const double height = 16 * std::sin(TWO_PI * f / 770.0);
                 return Vec3{distance * std::sin(yaw), height, distance * std::cos(yaw)};
               },
@@ -321,7 +322,7 @@ void BallScene(std::vector<ContentFile>& files) {
   AddFile(files, "ball.xml", xml.Bytes());
 }
 
-// Part 6: an organic form budding and relaxing, cells drifting behind it, left of the particles.
+// Part 6: an organic form budding and relaxing inside the particle swarm, cells drifting behind it.
 void OrganicScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{30, 16, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, Blob), "Cell", "envmap04.png");
@@ -352,10 +353,12 @@ void OrganicScene(std::vector<ContentFile>& files) {
                       800, 20,
                       [](double f) {
                         const double yaw = Radians(-25 + 50 * f / 800.0);
-                        const double distance = 27 - 5 * f / 800.0;
-                        return Vec3{distance * std::sin(yaw), 4 * std::sin(TWO_PI * f / 500.0), distance * std::cos(yaw)};
+                        const double distance = 21 - 3 * f / 800.0;
+                        return Vec3{distance * std::sin(yaw), 3 * std::sin(TWO_PI * f / 500.0), distance * std::cos(yaw)};
                       },
-                      [](double) { return Vec3{3, 0, -4}; }),
+                      // Looking left of the form puts it right of the centre, where the particle
+                      // swarm (drawn in the eye's own space) spirals down.
+                      [](double) { return Vec3{-7, 0, -2}; }),
              1);
   xml.Close("camera");
   xml.Close("scene");

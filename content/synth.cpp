@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace {
 
@@ -111,7 +112,7 @@ struct VoiceOut {
 
   VoiceOut(StereoMix& mix, double t0, double seconds, double pan, double sendAmount) {
     // Notes start inside the track; the end of the track cuts what rings past it.
-    const int first = std::clamp(FrameOf(t0), 0, mix.Frames());
+    const int first = std::clamp(FrameOf(mix.Place(t0)), 0, mix.Frames());
     count = std::clamp(FrameOf(seconds), 0, mix.Frames() - first);
     left = mix.left.data() + first;
     right = mix.right.data() + first;
@@ -136,31 +137,34 @@ struct VoiceOut {
 StereoMix::StereoMix(double seconds)
     : left(size_t(seconds * SAMPLE_RATE)), right(left.size()), sendLeft(left.size()), sendRight(left.size()) {}
 
-void StereoMix::Put(int i, double value, double pan, double send) {
-  if (i < 0 || i >= Frames()) return;
-  const double l = std::sqrt(0.5 * (1 - pan)), r = std::sqrt(0.5 * (1 + pan));
-  left[i] += float(value * l);
-  right[i] += float(value * r);
-  if (send > 0) {
-    sendLeft[i] += float(value * l * send);
-    sendRight[i] += float(value * r * send);
-  }
+double StereoMix::Place(double t) const {
+  if (moves.empty()) return t;
+  const auto after = std::upper_bound(moves.begin(), moves.end(), std::pair<double, double>{t, 1e300});
+  if (after == moves.begin()) return t + (after->second - after->first);
+  if (after == moves.end()) return t + (moves.back().second - moves.back().first);
+  const auto before = after - 1;
+  const double k = (t - before->first) / (after->first - before->first);
+  return t + (before->second - before->first) + k * ((after->second - after->first) - (before->second - before->first));
 }
 
 double MidiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
 void Kick(StereoMix& mix, double t0, double gain) {
-  VoiceOut out(mix, t0, 0.42, 0.0, 0.0);
-  const int total = FrameOf(0.42);
-  Decay body(0.17), sweep(0.028), click(0.004), snap(0.0025);
+  VoiceOut out(mix, t0, 0.36, 0.0, 0.0);
+  const int total = FrameOf(0.36);
+  Decay body(0.13), sweep(0.03), click(0.004), snap(0.003);
+  Svf tick;
+  tick.Set(3400, 0.9);
   double phase = 0;
   for (int i = 0; i < out.count; ++i) {
-    phase += (44.0 + 150.0 * sweep.Next() + 40.0 * click.Next()) * DT;
+    phase += (54.0 + 150.0 * sweep.Next() + 60.0 * click.Next()) * DT;
     double v = Sine(phase) * body.Next();
+    // The beater's click: a few milliseconds of noise around 3.4 kHz, what small speakers play.
     const double s = snap.Next();
-    if (s > 1e-4) v += mix.Noise() * s * 0.35;
+    tick.Run(mix.Noise());
+    if (s > 1e-4) v += (mix.Noise() * 0.25 + tick.band * 1.4) * s;
     // A soft knee keeps the boom round when it is driven.
-    v *= 1.6 * Edges(i, total);
+    v *= 1.5 * Edges(i, total);
     out.Add(i, v / (1.0 + 0.28 * v * v) * gain);
   }
 }
@@ -241,16 +245,17 @@ void Bass(StereoMix& mix, double t0, double length, int note, double gain, doubl
       opening = sweep.value;
     }
     sweep.Next();
-    sub += hz * 0.5 * DT;
+    sub += hz * DT;
     filter.Run(saw.Next() * 0.6 + detuned.Next() * 0.4);
-    const double v = filter.low * 0.8 + Sine(sub) * 0.6;
+    const double v = filter.low * 0.85 + Sine(sub) * 0.45;
     out.Add(i, v * Gate(t, length, 0.003, release) * gain);
   }
 }
 
 void Pad(StereoMix& mix, double t0, double length, const std::vector<int>& notes, double gain) {
   const double attack = 0.35, release = 0.8;
-  VoiceOut left(mix, t0, length + release, -0.6, 0.25), right(mix, t0, length + release, 0.6, 0.25);
+  // Each side has its own detuned oscillators, so the chord is wide and stays whole in mono.
+  VoiceOut left(mix, t0, length + release, -1.0, 0.25), right(mix, t0, length + release, 1.0, 0.25);
   std::vector<Saw> oscillators;
   for (size_t n = 0; n < notes.size(); ++n) {
     const double hz = MidiToHz(notes[n]);
@@ -284,26 +289,35 @@ void Pad(StereoMix& mix, double t0, double length, const std::vector<int>& notes
 
 void Pluck(StereoMix& mix, double t0, int note, double gain, double brightness, double pan) {
   const double seconds = 0.32, hz = MidiToHz(note);
-  VoiceOut out(mix, t0, seconds, pan, 0.45);
+  // Each side plays its own slightly detuned string, weighted toward `pan`.
+  VoiceOut left(mix, t0, seconds, -1.0, 0.45), right(mix, t0, seconds, 1.0, 0.45);
+  const double gainLeft = std::sqrt(0.5 * (1 - pan)) * 1.41421356, gainRight = std::sqrt(0.5 * (1 + pan)) * 1.41421356;
   const int total = FrameOf(seconds);
-  Saw saw(hz, 0.0), upper(hz * 2.003, 0.5);
-  Svf filter;
+  Saw sawL(hz * 0.9975, 0.0), upperL(hz * 2.003, 0.5), sawR(hz * 1.0025, 0.41), upperR(hz * 1.997, 0.13);
+  Svf filterL, filterR;
   Decay sweep(0.06), env(0.11);
-  for (int i = 0; i < out.count; ++i) {
-    if (i % 16 == 0) filter.Set(250 + brightness * 5000 * sweep.value, 1.4);
+  for (int i = 0; i < left.count; ++i) {
+    if (i % 16 == 0) {
+      filterL.Set(250 + brightness * 5000 * sweep.value, 1.4);
+      filterR.Set(270 + brightness * 5300 * sweep.value, 1.4);
+    }
     sweep.Next();
-    filter.Run(saw.Next() + 0.3 * upper.Next());
-    out.Add(i, filter.low * env.Next() * Edges(i, total) * gain);
+    filterL.Run(sawL.Next() + 0.3 * upperL.Next());
+    filterR.Run(sawR.Next() + 0.3 * upperR.Next());
+    const double e = env.Next() * Edges(i, total) * gain;
+    left.Add(i, filterL.low * e * gainLeft);
+    right.Add(i, filterR.low * e * gainRight);
   }
 }
 
 void Lead(StereoMix& mix, double t0, double length, int note, double gain) {
   const double release = 0.12, hz = MidiToHz(note);
-  VoiceOut out(mix, t0, length + release, 0.15, 0.4);
+  // The two detuned voices lean to either side: the line stays in the middle, with some width.
+  VoiceOut left(mix, t0, length + release, -0.45, 0.4), right(mix, t0, length + release, 0.6, 0.4);
   Saw a(hz, 0.0), b(hz, 0.33);
-  Svf filter;
+  Svf filterA, filterB;
   Decay sweep(0.15);
-  for (int i = 0; i < out.count; ++i) {
+  for (int i = 0; i < left.count; ++i) {
     const double t = i * DT;
     if (i % 16 == 0) {
       // Vibrato fades in after the note has spoken.
@@ -311,33 +325,47 @@ void Lead(StereoMix& mix, double t0, double length, int note, double gain) {
       const double vibrato = 1.0 + depth * Sine(5.5 * t);
       a.increment = hz * vibrato * 0.997 * DT;
       b.increment = hz * vibrato * 1.003 * DT;
-      filter.Set(1800 + 2200 * sweep.value, 1.2);
+      filterA.Set(1800 + 2200 * sweep.value, 1.2);
+      filterB.Set(1900 + 2300 * sweep.value, 1.2);
     }
     sweep.Next();
-    filter.Run(a.Next() + b.Next());
-    out.Add(i, filter.low * Gate(t, length, 0.012, release) * gain * 0.5);
+    filterA.Run(a.Next());
+    filterB.Run(b.Next());
+    const double g = Gate(t, length, 0.012, release) * gain * 0.5;
+    left.Add(i, filterA.low * g);
+    right.Add(i, filterB.low * g);
   }
 }
 
 void Stab(StereoMix& mix, double t0, const std::vector<int>& notes, double gain) {
   const double seconds = 0.5;
-  VoiceOut out(mix, t0, seconds, 0.0, 0.35);
+  // One detuned set of saws a side.
+  VoiceOut left(mix, t0, seconds, -0.8, 0.35), right(mix, t0, seconds, 0.8, 0.35);
   const int total = FrameOf(seconds);
   std::vector<Saw> oscillators;
   for (size_t n = 0; n < notes.size(); ++n) {
     oscillators.emplace_back(MidiToHz(notes[n]) * 0.998, 0.2 * n);
     oscillators.emplace_back(MidiToHz(notes[n]) * 1.002, 0.5 + 0.2 * n);
   }
-  const double norm = 1.0 / std::sqrt(double(oscillators.size()));
-  Svf filter;
+  const double norm = 1.0 / std::sqrt(double(notes.size()));
+  Svf filterL, filterR;
   Decay sweep(0.05), env(0.14);
-  for (int i = 0; i < out.count; ++i) {
-    if (i % 16 == 0) filter.Set(400 + 6000 * sweep.value, 1.5);
+  for (int i = 0; i < left.count; ++i) {
+    if (i % 16 == 0) {
+      filterL.Set(400 + 6000 * sweep.value, 1.5);
+      filterR.Set(420 + 6300 * sweep.value, 1.5);
+    }
     sweep.Next();
-    double s = 0;
-    for (Saw& o : oscillators) s += o.Next();
-    filter.Run(s * norm);
-    out.Add(i, filter.low * env.Next() * Edges(i, total) * gain);
+    double sl = 0, sr = 0;
+    for (size_t o = 0; o < oscillators.size(); o += 2) {
+      sl += oscillators[o].Next();
+      sr += oscillators[o + 1].Next();
+    }
+    filterL.Run(sl * norm);
+    filterR.Run(sr * norm);
+    const double e = env.Next() * Edges(i, total) * gain;
+    left.Add(i, filterL.low * e);
+    right.Add(i, filterR.low * e);
   }
 }
 
@@ -354,6 +382,21 @@ void Riser(StereoMix& mix, double t0, double length, double gain) {
     const double swing = Sine(x * 3.2);
     left.Add(i, filter.band * env * (1 - swing) * 0.7);
     right.Add(i, filter.band * env * (1 + swing) * 0.7);
+  }
+}
+
+void Boom(StereoMix& mix, double t0, double gain) {
+  VoiceOut out(mix, t0, 0.9, 0.0, 0.2);
+  const int total = FrameOf(0.9);
+  Decay body(0.3), drop(0.09), burst(0.02);
+  Svf crack;
+  crack.Set(2500, 0.7);
+  double phase = 0;
+  for (int i = 0; i < out.count; ++i) {
+    phase += (48.0 + 110.0 * drop.Next()) * DT;
+    crack.Run(mix.Noise());
+    const double v = Sine(phase) * body.Next() + (crack.band * 1.2 + crack.high * 0.5) * burst.Next();
+    out.Add(i, std::tanh(v * 1.4) * Edges(i, total) * gain);
   }
 }
 
@@ -374,31 +417,214 @@ void ApplyEcho(StereoMix& mix, double delay, double feedback) {
   }
 }
 
-std::vector<int16_t> Master(StereoMix& mix, double peak) {
-  double dcL = 0, dcR = 0, prevL = 0, prevR = 0, loudest = 1e-9;
-  for (int i = 0; i < mix.Frames(); ++i) {
-    // First-order DC blocker.
-    const double l = mix.left[i], r = mix.right[i];
-    dcL = l - prevL + 0.9995 * dcL;
-    dcR = r - prevR + 0.9995 * dcR;
-    prevL = l;
-    prevR = r;
-    mix.left[i] = float(dcL);
-    mix.right[i] = float(dcR);
-    loudest = std::max({loudest, std::fabs(dcL), std::fabs(dcR)});
+namespace {
+
+// A second-order section, direct form I.
+struct Biquad {
+  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  double Run(double x) {
+    const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
   }
-  // Drum peaks stand far above the body of the music: the level is set so that the loudest
-  // sample would reach 1.5 times `peak`, and a soft knee above `knee` folds the peaks under `peak`.
-  const double scale = 1.5 * peak / loudest, knee = 0.6 * peak;
-  auto limit = [=](double x) {
-    const double a = std::fabs(x * scale);
-    const double y = a < knee ? a : knee + (peak - knee) * std::tanh((a - knee) / (peak - knee));
-    return (x < 0 ? -y : y) * 32767.0;
+};
+
+Biquad HighPass(double hz, double q) {
+  const double w = 2 * PI * hz * DT, alpha = std::sin(w) / (2 * q), c = std::cos(w), a0 = 1 + alpha;
+  Biquad f;
+  f.b0 = (1 + c) / 2 / a0;
+  f.b1 = -(1 + c) / a0;
+  f.b2 = (1 + c) / 2 / a0;
+  f.a1 = -2 * c / a0;
+  f.a2 = (1 - alpha) / a0;
+  return f;
+}
+
+Biquad Peak(double hz, double q, double gainDb) {
+  const double a = std::pow(10.0, gainDb / 40), w = 2 * PI * hz * DT, alpha = std::sin(w) / (2 * q);
+  const double c = std::cos(w), a0 = 1 + alpha / a;
+  Biquad f;
+  f.b0 = (1 + alpha * a) / a0;
+  f.b1 = -2 * c / a0;
+  f.b2 = (1 - alpha * a) / a0;
+  f.a1 = -2 * c / a0;
+  f.a2 = (1 - alpha / a) / a0;
+  return f;
+}
+
+// The two filters of BS.1770's K-weighting at the track's rate: a high shelf of +4 dB from about
+// 1.7 kHz and the revised low-frequency B-curve high-pass at 38 Hz.
+void KWeighting(Biquad& shelf, Biquad& highPass) {
+  double k = std::tan(PI * 1681.974450955533 * DT), q = 0.7071752369554196;
+  const double vh = std::pow(10.0, 3.999843853973347 / 20.0), vb = std::pow(vh, 0.4996667741545416);
+  double a0 = 1 + k / q + k * k;
+  shelf.b0 = (vh + vb * k / q + k * k) / a0;
+  shelf.b1 = 2 * (k * k - vh) / a0;
+  shelf.b2 = (vh - vb * k / q + k * k) / a0;
+  shelf.a1 = 2 * (k * k - 1) / a0;
+  shelf.a2 = (1 - k / q + k * k) / a0;
+  k = std::tan(PI * 38.13547087602444 * DT);
+  q = 0.5003270373238773;
+  a0 = 1 + k / q + k * k;
+  highPass.b0 = 1;
+  highPass.b1 = -2;
+  highPass.b2 = 1;
+  highPass.a1 = 2 * (k * k - 1) / a0;
+  highPass.a2 = (1 - k / q + k * k) / a0;
+}
+
+// Windowed-sinc taps that interpolate a signal at a quarter, half and three quarters of a sample
+// past a sample, from the twelve samples around it.
+constexpr int TAPS = 12;
+struct Interpolator {
+  double taps[3][TAPS];
+  Interpolator() {
+    for (int p = 0; p < 3; ++p) {
+      const double offset = (p + 1) / 4.0;
+      for (int j = 0; j < TAPS; ++j) {
+        const double x = offset - (j - TAPS / 2 + 1);  // distance from sample i + j - 5
+        const double sinc = std::fabs(x) < 1e-12 ? 1.0 : std::sin(PI * x) / (PI * x);
+        const double window = 0.5 + 0.5 * std::cos(PI * x / (TAPS / 2 + 0.5));
+        taps[p][j] = sinc * window;
+      }
+    }
+  }
+};
+const Interpolator INTERPOLATOR;
+
+// The true peak at each sample: the largest magnitude at it and in the three quarters after it,
+// over both channels.
+std::vector<float> PeakEnvelope(const std::vector<float>& left, const std::vector<float>& right) {
+  const int n = int(left.size());
+  std::vector<float> peaks(size_t(n), 0.0f);
+  for (const std::vector<float>* channel : {&left, &right}) {
+    const float* x = channel->data();
+    for (int i = 0; i < n; ++i) {
+      double m = std::fabs(x[i]);
+      if (i >= TAPS / 2 - 1 && i + TAPS / 2 < n) {
+        const float* base = x + i - (TAPS / 2 - 1);
+        for (int p = 0; p < 3; ++p) {
+          double y = 0;
+          for (int j = 0; j < TAPS; ++j) y += base[j] * INTERPOLATOR.taps[p][j];
+          m = std::max(m, std::fabs(y));
+        }
+      }
+      peaks[size_t(i)] = std::max(peaks[size_t(i)], float(m));
+    }
+  }
+  return peaks;
+}
+
+// A gain per sample that keeps every true peak, once the signal is scaled by `level`, at or below
+// `ceiling`: the smallest gain any peak
+// within `reach` samples asks for, averaged over the same reach (so the gain is already down when
+// a peak arrives and no faster than the average allows), then released slowly.
+std::vector<float> LimiterGain(const std::vector<float>& peaks, double level, double ceiling) {
+  const int n = int(peaks.size()), reach = 64;
+  std::vector<double> wanted(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double peak = peaks[size_t(i)] * level;
+    wanted[size_t(i)] = peak > ceiling ? ceiling / peak : 1.0;
+  }
+  // Sliding minimum over [i - reach, i + reach] with a queue of rising values.
+  std::vector<double> least(static_cast<size_t>(n));
+  std::deque<int> queue;
+  for (int i = 0, next = 0; i < n; ++i) {
+    for (; next < n && next <= i + reach; ++next) {
+      while (!queue.empty() && wanted[size_t(queue.back())] >= wanted[size_t(next)]) queue.pop_back();
+      queue.push_back(next);
+    }
+    while (queue.front() < i - reach) queue.pop_front();
+    least[size_t(i)] = wanted[size_t(queue.front())];
+  }
+  std::vector<float> gain(static_cast<size_t>(n));
+  const double release = 1.0 - std::exp(-DT / 0.08);
+  // The window before the first sample holds gains of 1.
+  double sum = 2 * reach + 1, held = 1.0;
+  for (int i = -reach; i < n; ++i) {
+    const int enter = i + reach, leave = i - reach - 1;
+    if (enter < n) sum += least[size_t(enter)];
+    else sum += 1.0;
+    if (leave >= 0) sum -= least[size_t(leave)];
+    else sum -= 1.0;
+    if (i < 0) continue;
+    const double average = std::min(1.0, sum / (2 * reach + 1));
+    held = std::min(average, held + (1.0 - held) * release);
+    gain[size_t(i)] = float(held);
+  }
+  return gain;
+}
+
+}  // namespace
+
+double IntegratedLoudness(const std::vector<float>& left, const std::vector<float>& right) {
+  const int n = int(left.size()), hop = SAMPLE_RATE / 10;
+  // Mean square of the K-weighted channels per 100 ms; a block is four of them.
+  std::vector<double> quarters;
+  for (const std::vector<float>* channel : {&left, &right}) {
+    Biquad shelf, highPass;
+    KWeighting(shelf, highPass);
+    std::vector<double> sums(size_t(n / hop), 0.0);
+    for (int i = 0; i < int(sums.size()) * hop; ++i) {
+      const double y = highPass.Run(shelf.Run((*channel)[size_t(i)]));
+      sums[size_t(i / hop)] += y * y / hop;
+    }
+    if (quarters.empty()) quarters.assign(sums.size(), 0.0);
+    for (size_t q = 0; q < sums.size(); ++q) quarters[q] += sums[q];
+  }
+  std::vector<double> blocks;
+  for (size_t q = 3; q < quarters.size(); ++q) blocks.push_back((quarters[q - 3] + quarters[q - 2] + quarters[q - 1] + quarters[q]) / 4);
+  auto lufs = [](double power) { return -0.691 + 10 * std::log10(std::max(power, 1e-20)); };
+  auto gatedMean = [&](double threshold) {
+    double sum = 0;
+    int count = 0;
+    for (double b : blocks) {
+      if (lufs(b) > threshold) {
+        sum += b;
+        ++count;
+      }
+    }
+    return count ? sum / count : 0.0;
   };
-  std::vector<int16_t> out(size_t(mix.Frames()) * 2);
-  for (int i = 0; i < mix.Frames(); ++i) {
-    out[2 * size_t(i)] = int16_t(std::lround(limit(mix.left[i])));
-    out[2 * size_t(i) + 1] = int16_t(std::lround(limit(mix.right[i])));
+  const double absolute = gatedMean(-70.0);
+  return lufs(gatedMean(lufs(absolute) - 10.0));
+}
+
+double TruePeak(const std::vector<float>& left, const std::vector<float>& right) {
+  const std::vector<float> peaks = PeakEnvelope(left, right);
+  return peaks.empty() ? 0.0 : *std::max_element(peaks.begin(), peaks.end());
+}
+
+std::vector<int16_t> Master(StereoMix& mix, double lufs, double ceilingDb) {
+  // DC and rumble out (fourth-order Butterworth at 35 Hz), presence in.
+  for (std::vector<float>* channel : {&mix.left, &mix.right}) {
+    Biquad low1 = HighPass(35, 0.5412), low2 = HighPass(35, 1.3066), presence = Peak(3500, 0.7, 3.0);
+    for (float& x : *channel) x = float(presence.Run(low2.Run(low1.Run(x))));
+  }
+  // Level and limit, then level again for what the limiter took. True peaks scale with the level,
+  // so they are found once.
+  const double ceiling = std::pow(10.0, ceilingDb / 20);
+  const std::vector<float> peaks = PeakEnvelope(mix.left, mix.right);
+  std::vector<float> left, right;
+  double level = std::pow(10.0, (lufs - IntegratedLoudness(mix.left, mix.right)) / 20);
+  for (int round = 0; round < 2; ++round) {
+    const std::vector<float> limit = LimiterGain(peaks, level, ceiling);
+    left = mix.left;
+    right = mix.right;
+    for (size_t i = 0; i < left.size(); ++i) {
+      left[i] *= float(level * limit[i]);
+      right[i] *= float(level * limit[i]);
+    }
+    level *= std::pow(10.0, (lufs - IntegratedLoudness(left, right)) / 20);
+  }
+  std::vector<int16_t> out(left.size() * 2);
+  for (size_t i = 0; i < left.size(); ++i) {
+    out[2 * i] = int16_t(std::clamp(std::lround(left[i] * 32767.0), -32767l, 32767l));
+    out[2 * i + 1] = int16_t(std::clamp(std::lround(right[i] * 32767.0), -32767l, 32767l));
   }
   return out;
 }

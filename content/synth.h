@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "content/rng.h"
@@ -14,11 +15,17 @@ struct StereoMix {
   std::vector<float> left, right, sendLeft, sendRight;
   Rng noise{0x5EED};
 
+  // Moments of the score's grid that stand for a cue of the show, each with the cue's own time,
+  // both ascending: the score's time is bent through them (linearly between them), so a note
+  // written for such a grid moment starts on the cue and the hit sounds on the very frame the
+  // picture reacts, and the notes between two cues keep their order and spacing.
+  std::vector<std::pair<double, double>> moves;
+
   explicit StereoMix(double seconds);
   int Frames() const { return int(left.size()); }
-  // Adds a sample at frame i with pan -1 (left) .. 1 (right), and `send` of it to the echo bus.
-  void Put(int i, double value, double pan, double send = 0.0);
   double Noise() { return (noise.Next() >> 8) * (2.0 / 16777216.0) - 1.0; }
+  // Where a note written for moment t of the score starts in the track.
+  double Place(double t) const;
 };
 
 double MidiToHz(double note);
@@ -34,9 +41,17 @@ void Pluck(StereoMix& mix, double t, int note, double gain, double brightness, d
 void Lead(StereoMix& mix, double t, double length, int note, double gain);
 void Stab(StereoMix& mix, double t, const std::vector<int>& notes, double gain);
 void Riser(StereoMix& mix, double t, double length, double gain);
+// A deep drop in pitch with a noise burst on top: the blow under the show's biggest accents.
+void Boom(StereoMix& mix, double t, double gain);
 
 // Runs the send bus through a filtered ping-pong echo of `delay` seconds into the mix.
 void ApplyEcho(StereoMix& mix, double delay, double feedback);
-// Removes DC, levels the mix and limits it softly so that no sample passes `peak` (of full
-// scale 1.0); returns interleaved 16-bit samples.
-std::vector<int16_t> Master(StereoMix& mix, double peak);
+// Integrated loudness of a stereo signal in LUFS (ITU-R BS.1770: K-weighting, 400 ms blocks,
+// absolute and relative gates).
+double IntegratedLoudness(const std::vector<float>& left, const std::vector<float>& right);
+// The largest magnitude of the signal between its samples as well (4x oversampled), full scale 1.0.
+double TruePeak(const std::vector<float>& left, const std::vector<float>& right);
+// Removes DC and rumble (high-pass at 35 Hz), lifts the presence band around 3.5 kHz, levels the mix
+// to `lufs` integrated loudness and limits it so that its true peak stays below `ceilingDb` dBTP;
+// returns interleaved 16-bit samples.
+std::vector<int16_t> Master(StereoMix& mix, double lufs, double ceilingDb);

@@ -99,6 +99,7 @@ bool Record(int frame, float showClock, const uint32_t* screen) {
   }
   if (r.part == 5) trace.part5FramesTime += part5.scene.frameDelta * part5.scene.fps;
   r.digest = testsupport::Fnv1a64(frameStart, size_t(WIDTH) * HEIGHT * sizeof(uint32_t));
+  r.stats = MeasureFrame(frameStart, WIDTH, HEIGHT);
   trace.frames.push_back(r);
   return true;
 }

@@ -10,6 +10,7 @@
 
 #include "app/part_dispatch.h"
 #include "scene/sprites.h"
+#include "tests/show/frame_statistics.h"
 
 namespace showrun {
 
@@ -34,6 +35,7 @@ struct FrameRecord {
   bool spritesAtSetUp = false;  // every sprite still where the set-up put it
   float lowestSpriteY = 0;
   uint64_t digest = 0;
+  FrameStatistics stats;
 };
 
 struct Trace {
