@@ -35,5 +35,5 @@ if [[ $rc -ne 1 ]]; then exit $rc; fi
 VIDEO="$ROOT/qvdemo.mp4"
 echo "No display to play on: recording the show with its music into $VIDEO instead." >&2
 bash "$ROOT/scripts/setup.sh" --record
-./qvdemo --record "$VIDEO"
+./qvdemo --record "$VIDEO" --overwrite
 echo "The video of the show is $VIDEO" >&2

@@ -1,13 +1,19 @@
-// The content checker: every scene, object, motion, picture and the music of the show, each loaded
-// in a child process so that a file whose loader ends the program is reported and the rest still run.
+// The content checker: every scene, object, motion, picture and the music of the show, in the order
+// and with the archive the show loads them, each in a child process so that a file whose loader
+// ends the program is reported and the rest still run.
 #include "app/content_check.h"
 
-#include <SDL.h>
 #include <sys/wait.h>
+#include <unzip.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "image/image.h"
 #include "render/render_state.h"
@@ -16,6 +22,7 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "platform/music.h"
 
 namespace {
 
@@ -109,60 +116,152 @@ bool CheckMusic() {
     std::fprintf(stderr, "%s: missing (the show would run silent)\n", MUSIC);
     return false;
   }
-  if (chunk.size >= 4 && std::memcmp(chunk.data.get(), "RIFF", 4) == 0) {
-    SDL_AudioSpec audioFormat;
-    Uint8* samples = nullptr;
-    Uint32 length = 0;
-    SDL_RWops* rw = SDL_RWFromConstMem(chunk.data.get(), chunk.size);
-    if (SDL_LoadWAV_RW(rw, 1, &audioFormat, &samples, &length) == nullptr) {
-      std::fprintf(stderr, "%s: not a readable WAV file: %s\n", MUSIC, SDL_GetError());
-      return false;
-    }
-    double seconds = double(length) / (audioFormat.freq * audioFormat.channels * (SDL_AUDIO_BITSIZE(audioFormat.format) / 8));
-    SDL_FreeWAV(samples);
-    std::printf("%-16s WAV, %d Hz, %d channel(s), %.1f s\n", MUSIC, audioFormat.freq, audioFormat.channels, seconds);
-  } else {
-    std::printf("%-16s %d bytes (not WAV: left to the music library)\n", MUSIC, chunk.size);
+  // The show's own steps decide, on a silent device: what they refuse, the show plays silent.
+  const std::string reason = MusicProbe({chunk.data.get(), size_t(chunk.size)});
+  if (!reason.empty()) {
+    std::fprintf(stderr, "%s: the show cannot play it (%s) and would run silent\n", MUSIC, reason.c_str());
+    return false;
   }
+  std::printf("%-16s %d bytes, plays\n", MUSIC, chunk.size);
   return true;
 }
 
-// Runs one check in a child process with its own archive handle: loaders that end the program on a
-// fatal error end only the child.
-template <typename Check>
-bool InChild(const char* archive, Check check) {
+enum class FileKind { SCENE, TEXTURE, PICTURE, MUSIC };
+
+struct ShowRead {
+  FileKind kind;
+  const char* name;
+};
+
+// Every read of the parts' set-up and the music, in the order the show makes them: a scene can
+// switch the archive (zfile), and every later read comes from the new one.
+constexpr ShowRead SHOW_READS[] = {
+    {FileKind::SCENE, "cumball.xml"},  {FileKind::TEXTURE, "nebula2_3.png"}, {FileKind::PICTURE, "bk2.png"},
+    {FileKind::PICTURE, "madeby.png"}, {FileKind::PICTURE, "trobb.png"},
+    {FileKind::PICTURE, "bk.png"},     {FileKind::SCENE, "morph.xml"},       {FileKind::TEXTURE, "nebula2_3.png"},
+    {FileKind::PICTURE, "grumlefant.png"},
+    {FileKind::PICTURE, "bk4.png"},    {FileKind::SCENE, "twirl1.xml"},      {FileKind::TEXTURE, "bk5.png"},
+    {FileKind::PICTURE, "bk9.png"},    {FileKind::SCENE, "spline.xml"},      {FileKind::TEXTURE, "bk5.png"},
+    {FileKind::TEXTURE, "nebula2_3.png"}, {FileKind::TEXTURE, "envmap02.png"}, {FileKind::PICTURE, "tobrim.png"},
+    {FileKind::PICTURE, "bk6.png"},    {FileKind::SCENE, "ball.xml"},        {FileKind::TEXTURE, "texture2.png"},
+    {FileKind::PICTURE, "greets.png"},
+    {FileKind::PICTURE, "bk7.png"},    {FileKind::SCENE, "org.xml"},         {FileKind::TEXTURE, "envmap04.png"},
+    {FileKind::TEXTURE, "partikkel.png"},
+    {FileKind::PICTURE, "chopped.png"},
+    {FileKind::MUSIC, MUSIC},
+};
+
+bool CheckRead(const ShowRead& read) {
+  switch (read.kind) {
+    case FileKind::SCENE:
+      for (const SceneFile& file : SCENES) {
+        if (std::strcmp(file.name, read.name) == 0) return CheckScene(file);
+      }
+      return false;
+    case FileKind::TEXTURE: return CheckPicture(read.name, 256, 256);
+    case FileKind::PICTURE: return CheckPicture(read.name, WIDTH, HEIGHT);
+    case FileKind::MUSIC: return CheckMusic();
+  }
+  return false;
+}
+
+// Runs one check in a child process with the archive the show has open at that point: loaders that
+// end the program on a fatal error end only the child. The check fails when it says so or when a
+// loader reported a problem the show would live with (a refused motion file, a syntax error).
+// archive becomes the archive the child ended with (a scene's zfile switches it).
+bool InChild(std::string& archive, const ShowRead& read) {
   std::fflush(stdout);
   std::fflush(stderr);
+  int channel[2];
+  if (pipe(channel) != 0) return false;
   pid_t pid = fork();
-  if (pid < 0) return check();
+  if (pid < 0) {
+    close(channel[0]);
+    close(channel[1]);
+    std::fprintf(stderr, "%s: not checked (no process for it)\n", read.name);
+    return false;
+  }
   if (pid == 0) {
-    dataArchive.Open(archive);
-    bool ok = check();
+    close(channel[0]);
+    dataArchive.Open(archive.c_str());
+    const int problemsBefore = DataProblemCount();
+    bool ok = CheckRead(read);
+    if (DataProblemCount() != problemsBefore) {
+      if (ok) std::fprintf(stderr, "%s: the show would load it only in part (see above)\n", read.name);
+      ok = false;
+    }
     std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string now = dataArchive.name;
+    ssize_t written = ::write(channel[1], now.data(), now.size());
+    (void)written;
     _exit(ok ? 0 : 1);
   }
+  close(channel[1]);
+  std::string now;
+  char buffer[256];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    now.append(buffer, size_t(got));
+  }
+  close(channel[0]);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
+  // A child that ended through a fatal error never said; the archive it switched to, if any, is
+  // not the show's concern any more, since the show would have ended there too.
+  if (!now.empty() && now != archive) archive = now;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What the archive's name holds: a zip archive, nothing, or something else.
+enum class ArchiveState { ZIP, ABSENT, NOT_ZIP };
+
+ArchiveState ArchiveStateOf(const char* archive) {
+  if (access(archive, F_OK) != 0) return ArchiveState::ABSENT;
+  unzFile zip = unzOpen(archive);
+  if (zip == nullptr) return ArchiveState::NOT_ZIP;
+  unzClose(zip);
+  return ArchiveState::ZIP;
 }
 
 }  // namespace
 
+std::vector<std::string> ShowFileNames() {
+  std::vector<std::string> names;
+  for (const SceneFile& file : SCENES) names.emplace_back(file.name);
+  for (const char* name : TEXTURES) names.emplace_back(name);
+  for (const char* name : PICTURES) names.emplace_back(name);
+  names.emplace_back(MUSIC);
+  return names;
+}
+
 int CheckContent(const char* archive) {
   SetMessageBoxHook(nullptr);
-  if (access(archive, R_OK) != 0) std::fprintf(stderr, "%s: no archive; only files on disk count\n", archive);
   int problems = 0;
-  for (const SceneFile& file : SCENES) {
-    problems += !InChild(archive, [&] { return CheckScene(file); });
+  switch (ArchiveStateOf(archive)) {
+    case ArchiveState::ABSENT:
+      std::fprintf(stderr, "%s: no archive; only files on disk count\n", archive);
+      break;
+    case ArchiveState::NOT_ZIP:
+      std::fprintf(stderr, "%s: not a zip archive (the show would find only the files on disk)\n", archive);
+      ++problems;
+      break;
+    case ArchiveState::ZIP:
+      break;
   }
-  for (const char* name : TEXTURES) {
-    problems += !InChild(archive, [&] { return CheckPicture(name, 256, 256); });
+  std::string current = archive;
+  // A file read again from the same archive is checked once.
+  std::vector<std::pair<std::string, std::string>> checked;
+  for (const ShowRead& read : SHOW_READS) {
+    std::pair<std::string, std::string> key{current, read.name};
+    if (std::find(checked.begin(), checked.end(), key) != checked.end()) continue;
+    checked.push_back(key);
+    problems += !InChild(current, read);
   }
-  for (const char* name : PICTURES) {
-    problems += !InChild(archive, [&] { return CheckPicture(name, WIDTH, HEIGHT); });
-  }
-  problems += !InChild(archive, [] { return CheckMusic(); });
   if (problems != 0) {
     std::fprintf(stderr, "%d problem(s) found in %s\n", problems, archive);
     return EXIT_FATAL_DATA;

@@ -26,7 +26,10 @@ int main(int argc, char** argv) {
   }
   if (options.check) return CheckContent(options.checkArchive.c_str());
 
-  if (!options.record.empty()) return RecordShow({options.record, options.fps, options.scale, options.frames});
+  if (!options.record.empty()) {
+    return RecordShow({options.record, options.fps, options.scale, options.frames, options.startSeconds,
+                       options.overwrite});
+  }
   if (options.bench) return RunBenchmark({options.fps, options.frames, options.startSeconds});
 
   ShowConfig config;

@@ -85,6 +85,8 @@ const OptionDef OPTION_TABLE[] = {
        if (o.record.empty()) e = "option '--record' needs a file name";
        return !o.record.empty();
      }},
+    {"--overwrite", nullptr, "let --record replace an existing file or folder of frames (never the show's own files)",
+     [](Options& o, const char*, std::string&) { return o.overwrite = true; }},
     {"--bench", nullptr, "render the show as fast as possible and print frame times per part",
      [](Options& o, const char*, std::string&) { return o.bench = true; }},
     {"--fps", "N", "frames per second of --record and --bench (default 60)",
@@ -104,6 +106,9 @@ const OptionDef OPTION_TABLE[] = {
      },
      true},
 };
+
+// "--" followed by anything: the shape of every option of the program.
+bool LooksLikeOption(const char* arg) { return arg[0] == '-' && arg[1] == '-'; }
 
 const OptionDef* FindOption(const char* name, size_t length) {
   for (const OptionDef& option : OPTION_TABLE) {
@@ -136,10 +141,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       value = equals + 1;
     } else if (option->optionalValue) {
       if (i + 1 < argc && argv[i + 1][0] != '-') value = argv[++i];
-    } else if (i + 1 < argc) {
+    } else if (i + 1 < argc && !LooksLikeOption(argv[i + 1])) {
       value = argv[++i];
     } else {
       error = std::string("option '") + option->name + "' needs a value " + option->valueName;
+      return false;
+    }
+    // "--name=" gives no value at all, and a value spelled like an option is a forgotten value
+    // (a file of that name is still reached as "./--name").
+    if (value != nullptr && (value[0] == '\0' || LooksLikeOption(value))) {
+      error = std::string("option '") + option->name + "' needs a value " + option->valueName +
+              (value[0] == '\0' ? "" : std::string(", not '") + value + "'");
       return false;
     }
     if (!option->apply(options, value, error)) return false;

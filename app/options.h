@@ -9,6 +9,7 @@ struct Options {
   bool help = false;      // --help
   bool version = false;   // --version
   std::string record;     // --record FILE: render at a fixed step, no window, into FILE
+  bool overwrite = false; // --overwrite: --record may replace an existing output
   bool bench = false;     // --bench: render at a fixed step as fast as possible and report times
   int fps = 60;           // --fps N: frames per second of the fixed step
   int scale = 0;          // --scale N: enlarge recorded frames N times; 0 picks per format

@@ -3,14 +3,20 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "image/image.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "capture/progress.h"
+#include "app/content_check.h"
 #include "app/timeline.h"
+#include "platform/music.h"
 #include "capture/video_writer.h"
 
 namespace {
@@ -51,6 +57,21 @@ MemChunk ReadMusic() {
   return music;
 }
 
+// Why the output cannot be made at all ("" when it can), in the words the writers use: a folder
+// of frames is created now, a file is opened for appending (which creates it empty, never
+// truncates it).
+std::string CannotCreate(const std::string& path, VideoFormat format) {
+  std::error_code code;
+  if (format == VideoFormat::PNG_FOLDER) {
+    std::filesystem::create_directories(path, code);
+    return std::filesystem::is_directory(path, code) ? "" : "cannot create the folder " + path;
+  }
+  std::FILE* probe = std::fopen(path.c_str(), "ab");
+  if (probe == nullptr) return "cannot create " + path + ": " + std::strerror(errno);
+  std::fclose(probe);
+  return "";
+}
+
 }  // namespace
 
 ShowConfig HeadlessShowConfig(int fps) {
@@ -62,7 +83,9 @@ ShowConfig HeadlessShowConfig(int fps) {
   return config;
 }
 
-int ShowFrameCount(int fps) {
+int ShowFrameCount(int fps) { return ShowFrameCountFrom(fps, 0.0f, nullptr); }
+
+int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock) {
   // The same float arithmetic as the frame loop: FrameTimer::TickFixed's step added to showClock.
   float step = float(1.0 / fps);
   float clock = 0.0f;
@@ -70,8 +93,44 @@ int ShowFrameCount(int fps) {
   for (;;) {
     clock += step;
     if (clock > SHOW_LENGTH) return frames;
+    if (clock < startSeconds) continue;
+    if (frames == 0 && firstClock != nullptr) *firstClock = clock;
     ++frames;
   }
+}
+
+std::string OutputRefusal(const RecordRequest& request) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  // The files of the output that exist already: the file itself, or in a folder of frames the
+  // music file and any frame file.
+  std::vector<std::string> existing;
+  if (VideoFormatOf(request.path) == VideoFormat::PNG_FOLDER) {
+    const fs::path folder(request.path);
+    if (fs::exists(folder / "qv2.wav", error)) existing.push_back((folder / "qv2.wav").string());
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (name.rfind("frame_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
+        existing.push_back(entry->path().string());
+        break;
+      }
+    }
+  } else if (fs::exists(fs::symlink_status(request.path, error))) {
+    existing.push_back(request.path);
+  }
+  std::vector<std::string> showFiles = ShowFileNames();
+  for (const std::string& path : existing) {
+    const std::string showFile = ShowFileAt(path, "do0z.avi", showFiles);
+    if (!showFile.empty()) {
+      return "refusing to record onto " + path + ": it is the show's own \"" + showFile +
+             "\", which the show reads; choose another name";
+    }
+  }
+  if (!existing.empty() && !request.overwrite) {
+    return existing.front() + " exists already from an earlier recording; give --overwrite to replace it, "
+           "or choose another name";
+  }
+  return "";
 }
 
 int RecordShow(const RecordRequest& request) {
@@ -82,27 +141,56 @@ int RecordShow(const RecordRequest& request) {
   frameFormat.fps = request.fps;
   frameFormat.scale = request.scale > 0 ? request.scale : (format == VideoFormat::FFMPEG ? 2 : 1);
 
-  MemChunk music = ReadMusic();
+  // Nothing is written before the output is known to be fair to write.
+  const std::string refusal = OutputRefusal(request);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "qvdemo: %s\n", refusal.c_str());
+    return EXIT_RECORD_FAILED;
+  }
+  float firstClock = 0.0f;
+  int totalFrames = ShowFrameCountFrom(request.fps, request.startSeconds, &firstClock);
+  if (request.maxFrames > 0 && request.maxFrames < totalFrames) totalFrames = request.maxFrames;
+
+  // A place the output cannot be made is reported before the music is read and the show loads.
+  std::string error = CannotCreate(request.path, format);
+  if (!error.empty()) {
+    std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
+    return EXIT_RECORD_FAILED;
+  }
+
+  // Ctrl-C from here on ends the recording through the show's normal end, with the file completed.
+  SignalGuard signals;
+  // Y4M carries no sound: the music is not even read.
+  const bool withSound = format != VideoFormat::Y4M;
+  MemChunk music = withSound ? ReadMusic() : MemChunk{};
   std::span<const uint8_t> musicBytes;
-  if (music.size > 0) musicBytes = {music.data.get(), size_t(music.size)};
-  else std::fprintf(stderr, "qvdemo: \"qv2.wav\" not found: the recording has no sound\n");
-  std::string error;
-  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, musicBytes, error);
+  if (withSound && music.size > 0) {
+    musicBytes = {music.data.get(), size_t(music.size)};
+    // Music the show could not play is left out, as the show runs silent then.
+    const std::string reason = MusicProbe(musicBytes);
+    if (!reason.empty()) {
+      std::printf("Error in music!\n%s\n", reason.c_str());
+      std::fflush(stdout);
+      std::fprintf(stderr, "qvdemo: \"qv2.wav\" cannot be played: the recording has no sound\n");
+      musicBytes = {};
+    }
+  } else if (withSound) {
+    std::fprintf(stderr, "qvdemo: \"qv2.wav\" not found: the recording has no sound\n");
+  }
+  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, musicBytes, error, firstClock);
   if (writer == nullptr) {
     std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
     return EXIT_RECORD_FAILED;
   }
   music = MemChunk{};
 
-  int totalFrames = ShowFrameCount(request.fps);
-  if (request.maxFrames > 0 && request.maxFrames < totalFrames) totalFrames = request.maxFrames;
-  SignalGuard signals;
   ProgressBar progress;
   int framesWritten = 0;
   float lastClock = 0.0f;
   bool writeFailed = false;
 
   ShowConfig config = HeadlessShowConfig(request.fps);
+  config.startSeconds = request.startSeconds;
   config.stopRequested = [] { return interruptRequested != 0; };
   config.onFrame = [&](int, float showClock, const uint32_t* screen) {
     if (framesWritten == 0) progress.Start(totalFrames);
@@ -125,11 +213,11 @@ int RecordShow(const RecordRequest& request) {
   }
   if (code != EXIT_NORMAL) return code;
   if (interruptRequested != 0) {
-    std::fprintf(stderr, "qvdemo: stopped: %s holds the first %.1f s of the show (%d frames)\n",
-                 request.path.c_str(), double(lastClock), framesWritten);
+    std::fprintf(stderr, "qvdemo: stopped: %s holds %.1f s of the show up to %.1f s (%d frames)\n",
+                 request.path.c_str(), double(framesWritten) / request.fps, double(lastClock), framesWritten);
     return EXIT_INTERRUPTED;
   }
-  std::fprintf(stderr, "qvdemo: recorded %d frames (%.1f s of show at %d fps) to %s\n", framesWritten,
-               double(lastClock), request.fps, request.path.c_str());
+  std::fprintf(stderr, "qvdemo: recorded %d frames (the show from %.1f s to %.1f s at %d fps) to %s\n",
+               framesWritten, double(firstClock), double(lastClock), request.fps, request.path.c_str());
   return EXIT_NORMAL;
 }

@@ -13,6 +13,12 @@ struct RecordRequest {
   int fps = 60;
   int scale = 0;      // 0: 2 for video files (see FfmpegArguments), 1 for Y4M and PNG frames
   int maxFrames = 0;  // 0: the whole show
+  // Where the recording begins (--start, --part): the frames before are run as in a late start of
+  // the show, not written, and the video's music begins at the first written frame's moment.
+  float startSeconds = 0.0f;
+  // An existing output (a file, or a folder that holds frames or the music from before) is
+  // replaced only when asked for (--overwrite); the show's own files never are.
+  bool overwrite = false;
 };
 
 // The configuration of every deterministic headless run (recording, benchmark, golden frames):
@@ -22,6 +28,14 @@ ShowConfig HeadlessShowConfig(int fps);
 // The number of frames the show presents at a fixed step of 1 / fps: every frame whose show
 // clock, summed in float as the frame loop sums it, is at most SHOW_LENGTH.
 int ShowFrameCount(int fps);
+
+// The number of those frames shown when the show begins at startSeconds (the first is the first
+// whose clock is at or past it), and in firstClock the show clock of that first frame.
+int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock);
+
+// Why the recording must not write to request.path: it would write over a file the show reads
+// (refused always) or over an earlier recording (unless request.overwrite). "" when it may.
+std::string OutputRefusal(const RecordRequest& request);
 
 // Renders the show and writes it to request.path, with a progress bar on standard error. Ctrl-C
 // ends the recording after the current frame and completes the file. Returns EXIT_NORMAL,

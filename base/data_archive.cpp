@@ -1,7 +1,9 @@
 // The data archive: turns a file name into a MemChunk holding the whole file, from disk or the zip.
 #include "base/data_archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 
 #include <cstdio>
@@ -30,13 +32,21 @@ void Report(const char* format, const char* name, const char* reason = nullptr) 
   std::fflush(stdout);
 }
 
-// Opens a regular file for reading; directories, devices and pipes count as not there.
+// Opens a regular file for reading. The open itself never waits: a FIFO or a device under a
+// show file's name would otherwise block until someone writes to it. Anything but a regular file
+// counts as not there, and says so.
 std::FILE* OpenRegularFile(const std::string& path, int64_t* length) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return nullptr;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    Report("\nFile %s on disk is not a regular file: skipped!\n", path.c_str());
+    return nullptr;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
     return nullptr;
   }
   *length = info.st_size;
@@ -97,6 +107,7 @@ int DataArchive::Open(const char* name) {
   if (handle != nullptr) unzClose(static_cast<unzFile>(handle));
   handle = unzOpen(name);
   if (handle != nullptr) isOpen = 1;
+  this->name = handle != nullptr ? name : "";
   return handle != nullptr ? 1 : 0;
 }
 
@@ -133,6 +144,46 @@ MemChunk DataArchive::Read(const char* name) {
   chunk.data = std::move(data);
   chunk.size = static_cast<int32_t>(info.uncompressed_size);
   return chunk;
+}
+
+namespace {
+
+bool SameFile(const struct stat& a, const char* path) {
+  struct stat b {};
+  return ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The names of the archive's members; none when it is not a zip archive.
+std::vector<std::string> MemberNames(const char* archiveName) {
+  std::vector<std::string> names;
+  unzFile zip = unzOpen(archiveName);
+  if (zip == nullptr) return names;
+  for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
+    char name[256];
+    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+      names.emplace_back(name);
+    }
+  }
+  unzClose(zip);
+  return names;
+}
+
+}  // namespace
+
+std::string ShowFileAt(const std::string& path, const char* archiveName,
+                       const std::vector<std::string>& furtherNames) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return "";
+  if (SameFile(target, archiveName)) return archiveName;
+  std::vector<std::string> names = MemberNames(archiveName);
+  names.insert(names.end(), furtherNames.begin(), furtherNames.end());
+  for (const std::string& name : names) {
+    if (!IsSafeDiskName(name.c_str())) continue;
+    if (SameFile(target, name.c_str())) return name;
+    const std::string underData = "data/" + name;
+    if (SameFile(target, underData.c_str())) return underData;
+  }
+  return "";
 }
 
 void DataArchiveReset() {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "base/mem_chunk.h"
 
@@ -14,6 +16,7 @@ constexpr int64_t DATA_FILE_MAX_SIZE = int64_t{256} << 20;
 struct DataArchive {
   void* handle = nullptr;  // the open zip archive (minizip unzFile), or null
   int isOpen = 0;          // 1 once an Open has succeeded; a later failed Open leaves it at 1
+  std::string name;        // the name the open archive was opened by; "" when none is open
 
   // Opens the zip archive by name in place of the current one; 1 on success, 0 (silently) if not.
   int Open(const char* name);
@@ -22,6 +25,14 @@ struct DataArchive {
 };
 
 extern DataArchive dataArchive;
+
+// Which file of the show path is, compared by identity (device and inode, after following links),
+// so that no other spelling of the name or link escapes: the archive archiveName itself, or a
+// file on disk that Read would take in place of one of the archive's members (in the working
+// directory or under "data/"), or one of the given further names there. "" when it is none of
+// them (also when path does not exist). Writers use it to refuse to write over the show's data.
+std::string ShowFileAt(const std::string& path, const char* archiveName,
+                       const std::vector<std::string>& furtherNames = {});
 
 // Closes the archive and puts the module back to its initial state.
 void DataArchiveReset();

@@ -8,6 +8,7 @@ namespace {
 struct FatalState {
   MessageBoxHook messageBox = nullptr;
   ExitHook hook = nullptr;
+  int dataProblems = 0;
 };
 FatalState fatal;
 }  // namespace
@@ -15,8 +16,12 @@ FatalState fatal;
 void ShowMessageBox(const char* text, const char* caption) {
   std::fprintf(stderr, "%s%s%s\n", caption, caption[0] != '\0' ? ": " : "", text);
   std::fflush(stderr);
+  ++fatal.dataProblems;
   if (fatal.messageBox != nullptr) fatal.messageBox(text, caption);
 }
+
+void CountDataProblem() { ++fatal.dataProblems; }
+int DataProblemCount() { return fatal.dataProblems; }
 
 void SetMessageBoxHook(MessageBoxHook hook) { fatal.messageBox = hook; }
 

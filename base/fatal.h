@@ -12,6 +12,12 @@ constexpr int EXIT_XML_ERROR = -1;     // XmlError's own code (255 to the shell)
 // shows a message box through the hook when a display is up.
 void ShowMessageBox(const char* text, const char* caption);
 
+// Problems with the show's data that the show lives with (a file refused, skipped or only partly
+// loaded, a syntax error) are reported where they happen and counted here, so that the content
+// check fails on every one of them. Every message box counts as one too.
+void CountDataProblem();
+int DataProblemCount();
+
 // The platform's message box, installed while its window is open; null: standard error only.
 using MessageBoxHook = void (*)(const char* text, const char* caption);
 void SetMessageBoxHook(MessageBoxHook hook);

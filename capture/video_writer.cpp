@@ -37,7 +37,8 @@ VideoFormat VideoFormatOf(const std::string& path) {
 }
 
 std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
-                                             std::span<const uint8_t> music, std::string& error) {
+                                             std::span<const uint8_t> music, std::string& error,
+                                             double musicStart) {
   std::unique_ptr<VideoWriter> writer;
   switch (VideoFormatOf(path)) {
     case VideoFormat::Y4M:
@@ -47,7 +48,7 @@ std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const Vide
       writer = OpenPngFolderWriter(path, frameFormat, music, error);
       break;
     case VideoFormat::FFMPEG:
-      writer = OpenFfmpegWriter(path, frameFormat, music, error);
+      writer = OpenFfmpegWriter(path, frameFormat, music, error, musicStart);
       break;
   }
   return WriteBehind(std::move(writer), frameFormat);

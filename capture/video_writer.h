@@ -35,10 +35,12 @@ class VideoWriter {
 };
 
 // Opens the output for path. music holds the bytes of the show's music file ("qv2.wav"); it is
-// muxed into video files from the first frame on and written beside PNG frames; Y4M carries no
-// sound. Returns null with error set when the output cannot be opened.
+// muxed into video files, from the second musicStart of the track on at the first frame, and
+// written beside PNG frames as it is; Y4M carries no sound. Returns null with error set when the
+// output cannot be opened.
 std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const VideoSpec& frameFormat,
-                                             std::span<const uint8_t> music, std::string& error);
+                                             std::span<const uint8_t> music, std::string& error,
+                                             double musicStart = 0.0);
 
 // Each pixel of the width x height picture as a scale x scale block of dst, which holds
 // width * scale x height * scale pixels.
@@ -65,7 +67,8 @@ std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const VideoS
 std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const VideoSpec& frameFormat,
                                                  std::span<const uint8_t> music, std::string& error);
 std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
-                                              std::span<const uint8_t> music, std::string& error);
+                                              std::span<const uint8_t> music, std::string& error,
+                                              double musicStart = 0.0);
 
 // The name of the PNG file of a frame (from 0) inside the folder: "frame_000123.png".
 std::string PngFrameName(int frame);
@@ -74,12 +77,17 @@ std::string PngFrameName(int frame);
 std::string FindProgram(const std::string& name, const std::string& searchPath);
 
 // The argument vector of the ffmpeg run that encodes raw BGRA frames read from standard input,
-// with the music from musicPath (none when empty), into outputPath. H.264 for .mp4, .m4v, .mov and
-// .mkv: 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
+// with the music read from musicInput (none when empty; an ffmpeg input name such as "pipe:3")
+// from its second musicStart on, into the file outputPath. H.264 for .mp4, .m4v, .mov and .mkv:
+// 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
 // blurs, and every player plays it), 4:4:4 when the scale is odd; other containers get ffmpeg's
 // own choice of codecs.
 std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
-                                         const std::string& musicPath);
+                                         const std::string& musicInput, double musicStart = 0.0);
+
+// The name by which ffmpeg is given a file: "file:" before it, so that no path is taken for one
+// of ffmpeg's protocols.
+std::string FfmpegFileName(const std::string& path);
 
 // The message for a machine without ffmpeg.
 std::string FfmpegMissingMessage(const std::string& outputPath);

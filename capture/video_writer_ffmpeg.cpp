@@ -1,5 +1,5 @@
-// The ffmpeg writer: raw frames piped into an ffmpeg process started without a shell, the music
-// muxed in from a temporary copy of the show's music file.
+// The ffmpeg writer: raw frames piped into an ffmpeg process started without a shell, the show's
+// music file fed to it through a second pipe (no temporary file).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "capture/video_writer.h"
 
@@ -49,10 +51,36 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
   return true;
 }
 
+// Feeds the music bytes into the write end of a pipe on a thread of its own, so that ffmpeg can
+// read sound and pictures in whatever order it wants. SIGPIPE is blocked on that thread: once
+// ffmpeg has what it needs (-shortest) it closes the pipe, and the write just fails.
+class MusicFeed {
+ public:
+  MusicFeed(int pipe, std::span<const uint8_t> music) : bytes_(music.begin(), music.end()) {
+    worker_ = std::thread([this, pipe] {
+      sigset_t block;
+      sigemptyset(&block);
+      sigaddset(&block, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &block, nullptr);
+      WriteAll(pipe, bytes_.data(), bytes_.size());
+      ::close(pipe);
+    });
+  }
+  ~MusicFeed() {
+    if (worker_.joinable()) worker_.join();
+  }
+  MusicFeed(const MusicFeed&) = delete;
+  MusicFeed& operator=(const MusicFeed&) = delete;
+
+ private:
+  std::vector<uint8_t> bytes_;
+  std::thread worker_;
+};
+
 class FfmpegWriter : public VideoWriter {
  public:
-  FfmpegWriter(pid_t child, int pipe, std::string musicPath, const VideoSpec& frameFormat)
-      : child_(child), pipe_(pipe), musicPath_(std::move(musicPath)),
+  FfmpegWriter(pid_t child, int pipe, std::unique_ptr<MusicFeed> music, const VideoSpec& frameFormat)
+      : child_(child), pipe_(pipe), music_(std::move(music)),
         frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4) {}
   ~FfmpegWriter() override { Finish(); }
 
@@ -74,7 +102,8 @@ class FfmpegWriter : public VideoWriter {
     while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
     child_ = -1;
-    if (!musicPath_.empty()) std::remove(musicPath_.c_str());
+    // ffmpeg has ended, so the music pipe has no reader left and the feed ends too.
+    music_.reset();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       if (error_.empty()) error_ = "ffmpeg failed (its message is above)";
       return false;
@@ -85,25 +114,12 @@ class FfmpegWriter : public VideoWriter {
  private:
   pid_t child_;
   int pipe_;
-  std::string musicPath_;
+  std::unique_ptr<MusicFeed> music_;
   size_t frameBytes_;
 };
 
-// Copies the music into a new temporary file for ffmpeg to read; "" when that is not possible.
-std::string WriteMusicFile(std::span<const uint8_t> music) {
-  std::error_code code;
-  std::string pattern = (std::filesystem::temp_directory_path(code) / "qvdemo-music-XXXXXX.wav").string();
-  if (code) pattern = "/tmp/qvdemo-music-XXXXXX.wav";
-  int fd = ::mkstemps(pattern.data(), 4);
-  if (fd < 0) return "";
-  bool ok = WriteAll(fd, music.data(), music.size());
-  if (::close(fd) != 0) ok = false;
-  if (!ok) {
-    std::remove(pattern.c_str());
-    return "";
-  }
-  return pattern;
-}
+// The descriptor on which ffmpeg reads the music.
+constexpr int MUSIC_FD = 3;
 
 }  // namespace
 
@@ -132,19 +148,29 @@ std::string FfmpegMissingMessage(const std::string& outputPath) {
          "or record to a .y4m file or a folder of PNG frames, which need no ffmpeg.";
 }
 
+std::string FfmpegFileName(const std::string& path) {
+  // ffmpeg reads "name:rest" as a protocol ("pipe:1.mkv" would be standard output); "file:" makes
+  // every path a file.
+  return "file:" + path;
+}
+
 std::vector<std::string> FfmpegArguments(const std::string& outputPath, const VideoSpec& frameFormat,
-                                         const std::string& musicPath) {
+                                         const std::string& musicInput, double musicStart) {
   std::vector<std::string> args = {
       "ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
       // The screen buffer as it is in memory: ARGB words are B, G, R, A bytes; alpha is unused.
       "-f", "rawvideo", "-pixel_format", "bgr0",
       "-video_size", std::to_string(frameFormat.width) + "x" + std::to_string(frameFormat.height),
       "-framerate", std::to_string(frameFormat.fps), "-i", "pipe:0"};
-  if (!musicPath.empty()) {
-    args.insert(args.end(), {"-i", musicPath, "-map", "0:v", "-map", "1:a",
-                             // The music runs from the first frame; padded with silence, then
-                             // cut where the video ends (also when the recording was stopped).
-                             "-af", "apad", "-shortest"});
+  if (!musicInput.empty()) {
+    // Frame k of the video (time k / fps) shows the show at musicStart + k / fps: the music is
+    // cut to begin at musicStart, so that picture and sound meet exactly. Then it is padded with
+    // silence and cut where the video ends (also when the recording was stopped).
+    char start[32];
+    std::snprintf(start, sizeof start, "%.9f", musicStart);
+    args.insert(args.end(), {"-i", musicInput, "-map", "0:v", "-map", "1:a", "-af",
+                             std::string("atrim=start=") + start + ",asetpts=PTS-STARTPTS,apad",
+                             "-shortest"});
   }
   if (IsH264Container(outputPath)) {
     bool chromaHalved = frameFormat.scale % 2 == 0;
@@ -157,18 +183,19 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Vi
     args.insert(args.end(), {"-vf", filter, "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation",
                              "-crf", "16", "-colorspace", "bt709", "-color_primaries", "bt709",
                              "-color_trc", "bt709", "-color_range", "tv"});
-    if (!musicPath.empty()) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
+    if (!musicInput.empty()) args.insert(args.end(), {"-c:a", "aac", "-b:a", "192k"});
     if (!HasExtension(outputPath, ".mkv")) args.insert(args.end(), {"-movflags", "+faststart"});
   } else if (frameFormat.scale != 1) {
     args.insert(args.end(), {"-vf", "scale=iw*" + std::to_string(frameFormat.scale) + ":ih*" +
                                         std::to_string(frameFormat.scale) + ":flags=neighbor"});
   }
-  args.push_back(outputPath);
+  args.push_back(FfmpegFileName(outputPath));
   return args;
 }
 
 std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const VideoSpec& frameFormat,
-                                              std::span<const uint8_t> music, std::string& error) {
+                                              std::span<const uint8_t> music, std::string& error,
+                                              double musicStart) {
   const char* searchPath = std::getenv("PATH");
   std::string program = FindProgram("ffmpeg", searchPath != nullptr ? searchPath : "/usr/bin:/bin");
   if (program.empty()) {
@@ -183,28 +210,27 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Vid
   }
   std::fclose(probe);
 
-  std::string musicPath;
-  if (!music.empty()) {
-    musicPath = WriteMusicFile(music);
-    if (musicPath.empty()) {
-      error = "cannot write a temporary copy of the music for ffmpeg";
-      return nullptr;
-    }
-  }
-  std::vector<std::string> args = FfmpegArguments(path, frameFormat, musicPath);
+  std::vector<std::string> args = FfmpegArguments(path, frameFormat, music.empty() ? "" : "pipe:3", musicStart);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
 
   int fds[2];
+  int musicFds[2] = {-1, -1};
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe to ffmpeg: ") + std::strerror(errno);
-    if (!musicPath.empty()) std::remove(musicPath.c_str());
+    return nullptr;
+  }
+  if (!music.empty() && ::pipe2(musicFds, O_CLOEXEC) != 0) {
+    error = std::string("cannot create a pipe to ffmpeg: ") + std::strerror(errno);
+    ::close(fds[0]);
+    ::close(fds[1]);
     return nullptr;
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  if (musicFds[0] >= 0) posix_spawn_file_actions_adddup2(&actions, musicFds[0], MUSIC_FD);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // Its own process group: Ctrl-C on the terminal reaches only us, and we end the stream cleanly.
@@ -222,11 +248,14 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Vid
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   ::close(fds[0]);
+  if (musicFds[0] >= 0) ::close(musicFds[0]);
   if (result != 0) {
     ::close(fds[1]);
-    if (!musicPath.empty()) std::remove(musicPath.c_str());
+    if (musicFds[1] >= 0) ::close(musicFds[1]);
     error = "cannot start " + program + ": " + std::strerror(result);
     return nullptr;
   }
-  return std::make_unique<FfmpegWriter>(child, fds[1], musicPath, frameFormat);
+  std::unique_ptr<MusicFeed> feed;
+  if (musicFds[1] >= 0) feed = std::make_unique<MusicFeed>(musicFds[1], music);
+  return std::make_unique<FfmpegWriter>(child, fds[1], std::move(feed), frameFormat);
 }

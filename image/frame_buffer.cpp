@@ -12,15 +12,17 @@ Image FrameBuffer;
 
 Image ImageCreate(int width, int height) {
   Image image;
-  if (width <= 0 || height <= 0) return image;
-  size_t count = size_t(width) * size_t(height);
+  // The image has the sides it was asked for, also when one is zero (then it has no pixels);
+  // a negative side is no side at all.
+  image.width = width > 0 ? width : 0;
+  image.height = height > 0 ? height : 0;
+  if (image.width == 0 || image.height == 0) return image;
+  size_t count = size_t(image.width) * size_t(image.height);
   image.pixels = new (std::nothrow) uint32_t[count];
   if (image.pixels == nullptr) {
     ShowMessageBox("fuck, ikke mer minne", "");
     ExitProgram(EXIT_FATAL_DATA);
   }
-  image.width = width;
-  image.height = height;
   return image;
 }
 

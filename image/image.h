@@ -24,7 +24,8 @@ struct FrameBufferState {
 extern FrameBufferState frameBufferState;
 extern Image FrameBuffer;
 
-// Allocates width x height pixels (contents undefined), hasAlpha 0. Release with ImageFree.
+// Allocates width x height pixels (contents undefined), hasAlpha 0. Release with ImageFree. The
+// image keeps both sides even when one is zero; then it has no pixels (null).
 Image ImageCreate(int width, int height);
 void ImageFree(Image& image);
 

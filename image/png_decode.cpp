@@ -65,7 +65,7 @@ bool ReadPngRows(PngWork* work) {
   work->colourType = colourType;
 
   work->image = ImageCreate(static_cast<int>(width), static_cast<int>(height));
-  if (work->image.width == 0 || work->image.height == 0) {
+  if (work->image.pixels == nullptr) {
     ShowMessageBox("PNG:  Out of Memory", " ");
     png_error(png, "Out of Memory");
   }

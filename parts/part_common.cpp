@@ -59,6 +59,14 @@ void LoadShowTexture(SceneTexture& texture, const char* name) {
       render.textures.slots[texture.id].image.pixels == nullptr) {
     FatalFile(name, "the texture could not be decoded or registered");
   }
+  // The rasterizers read 256 x 256 texels: any other size is never drawn, which is said here,
+  // once, rather than left to be noticed on the screen.
+  const Image& image = render.textures.slots[texture.id].image;
+  if (image.width != 256 || image.height != 256) {
+    std::printf("%s: %dx%d, a texture must be 256x256: it is not drawn\n", name, image.width, image.height);
+    std::fflush(stdout);
+    CountDataProblem();
+  }
 }
 
 SceneTexture& AppendShowTexture(Scene& scene, const char* name) {

@@ -2,6 +2,10 @@
 // platform implements these calls.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "base/mem_chunk.h"
 
 // Keeps the chunk for the whole run and starts it paused, so that not one sample is heard before
@@ -22,6 +26,11 @@ void MusicStop();
 int MusicSeek(double seconds);
 // With audio disabled MusicStart keeps the chunk and returns as usual but never opens the device.
 void MusicSetAudioEnabled(bool enabled);
+
+// Whether the track starts from these bytes, found by the steps MusicStart takes, on a silent
+// device of the sound library's own (nothing is heard, no real device is opened). Empty when it
+// starts; otherwise the reason MusicStart would print after "Error in music!".
+std::string MusicProbe(std::span<const uint8_t> bytes);
 
 // Stops any playback and puts the module back to its initial state (audio enabled).
 void MusicReset();

@@ -84,10 +84,10 @@ int CreateTexture(unsigned width, unsigned height, int /*bytesPerPixel*/, const 
                  MAX_TEXTURES);
     return -1;
   }
+  // A slot keeps the size it was given, a zero side included (then without pixels); sizes
+  // beyond int are no image at all.
   Image image;
-  if (width > 0 && height > 0 && width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu) {
-    image = ImageCreate(int(width), int(height));
-  }
+  if (width <= 0x7FFFFFFFu && height <= 0x7FFFFFFFu) image = ImageCreate(int(width), int(height));
   if (image.pixels != nullptr && pixels != nullptr) {
     std::memcpy(image.pixels, pixels, sizeof(uint32_t) * size_t(width) * size_t(height));
   }

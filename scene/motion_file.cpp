@@ -28,10 +28,14 @@ void ReadVector(const uint8_t* p, float out[3]) {
   for (int k = 0; k < 3; ++k) out[k] = ReadLeFloat(p + 4 * k);
 }
 
-void RejectMotion(const char* format, int32_t size) {
+// The message box, then a line that names the file (the box's text has no room for it).
+void RejectMotion(const char* format, const MemChunk& chunk) {
   char text[96];
-  std::snprintf(text, sizeof text, format, static_cast<int>(size));
+  std::snprintf(text, sizeof text, format, static_cast<int>(chunk.size));
   ShowMessageBox(text, "ERROR");
+  std::fprintf(stderr, "%s: not a motion file the show can read: the object keeps its motion\n",
+               chunk.name.empty() ? "(no name)" : chunk.name.c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace
@@ -41,11 +45,11 @@ int SceneObject::LoadMotion(MemChunk chunk) {
   int32_t copied = 0;
   ReadMem(chunk, header, MOTION_HEADER_SIZE, &copied);
   if (copied < MOTION_HEADER_SIZE || std::memcmp(header, "QMOT", 4) != 0) {
-    RejectMotion("Error Reading Motion memchunk (size %i)", chunk.size);
+    RejectMotion("Error Reading Motion memchunk (size %i)", chunk);
     return 0;
   }
   if (header[4] != 2) {
-    RejectMotion("Invalid version in Motion memchunk (size %i) should be 2", chunk.size);
+    RejectMotion("Invalid version in Motion memchunk (size %i) should be 2", chunk);
     return 0;
   }
 

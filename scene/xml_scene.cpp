@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "mesh/lwo2_loader.h"
 #include "mesh/morph.h"
@@ -313,28 +314,87 @@ void XmlEndElement(void*, const char* name) {
   if (IsPrefixOf(name, "scene")) xmlLoader.currentScene = nullptr;
 }
 
+namespace {
+
+// One load's parser and a fatal error caught inside its handlers. A fatal error that leaves a
+// handler through an exit hook that unwinds must not unwind through expat's own frames (the
+// library would be left mid-parse and keep what it allocated): the handler stops the parser, and
+// the error goes on from LoadScene once the parser has returned.
+struct ParseRun {
+  XML_Parser parser = nullptr;
+  std::exception_ptr pending;
+};
+
+template <typename Handler>
+void Guarded(void* userData, Handler handler) {
+  auto* run = static_cast<ParseRun*>(userData);
+  if (run->pending) return;
+  try {
+    handler();
+  } catch (...) {
+    run->pending = std::current_exception();
+    XML_StopParser(run->parser, XML_FALSE);
+  }
+}
+
+void GuardedStart(void* userData, const char* name, const char** attributes) {
+  Guarded(userData, [&] { XmlStartElement(nullptr, name, attributes); });
+}
+
+void GuardedEnd(void* userData, const char* name) {
+  Guarded(userData, [&] { XmlEndElement(nullptr, name); });
+}
+
+}  // namespace
+
 int LoadScene(Scene& scene, MemChunk chunk, float timeOffset) {
   // Owned so that it is freed however the load ends, also when a fatal error leaves it through
   // an exit hook that unwinds.
   const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr),
                                                                       XML_ParserFree);
-  XML_Parser parser = owner.get();
-  if (parser == nullptr) return 0;
-  XML_SetElementHandler(parser, XmlStartElement, XmlEndElement);
+  ParseRun run;
+  run.parser = owner.get();
+  if (run.parser == nullptr) return 0;
+#if defined(QV_EXPAT_HAS_REPARSE_DEFERRAL)
+  // Newer expat holds back an unfinished token until more input arrives; the loader reports per
+  // line fed, whatever the library's release, so every piece is parsed when it is fed.
+  XML_SetReparseDeferralEnabled(run.parser, XML_FALSE);
+#endif
+  XML_SetUserData(run.parser, &run);
+  XML_SetElementHandler(run.parser, GuardedStart, GuardedEnd);
   xmlLoader.currentScene = &scene;
   xmlLoader.timeOffset = timeOffset;
 
   char line[XML_LINE_SIZE];
   bool final = false;
+  bool named = false;
+  // The parser never sees a line break, so its line number is always 1; the loader counts lines.
+  int lineNumber = 0;
   while (!final) {
     int32_t length = 0;
     ReadMemLine(chunk, line, XML_LINE_SIZE, &length);
+    ++lineNumber;
+    // The last line is the final piece: expat then checks that the document is complete, so a
+    // file cut short (an element left open) is a syntax error on its last line.
     final = chunk.pos >= chunk.size;
     // The line feed and the byte before it are not handed on.
     const int textLength = length > 0 ? length - 1 : 0;
-    if (XML_Parse(parser, line, textLength, final ? 1 : 0) == XML_STATUS_ERROR) {
-      std::printf("Parse error at line %d:\n%s\n", static_cast<int>(XML_GetCurrentLineNumber(parser)),
-                  XML_ErrorString(XML_GetErrorCode(parser)));
+    // An empty piece that is not the final one changes nothing, and expat releases differ in
+    // whether they look at it at all (after a syntax error, some report the error again): it is
+    // not handed on.
+    if (textLength == 0 && !final) continue;
+    const XML_Status status = XML_Parse(run.parser, line, textLength, final ? 1 : 0);
+    if (run.pending) std::rethrow_exception(run.pending);
+    if (status == XML_STATUS_ERROR) {
+      std::printf("Parse error at line %d:\n%s\n", static_cast<int>(XML_GetCurrentLineNumber(run.parser)),
+                  XML_ErrorString(XML_GetErrorCode(run.parser)));
+      // The file is named once, with the line; what follows the error is not loaded.
+      if (!named) {
+        std::printf("XML: %s, line %d: syntax error; the rest of the file is not loaded\n", chunk.name.c_str(),
+                    lineNumber);
+        CountDataProblem();
+        named = true;
+      }
     }
   }
   chunk.data.reset();

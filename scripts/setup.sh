@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages qvdemo needs to build, run and test; does nothing when all are present.
+# Installs the Debian packages qvdemo needs to build, run and test, and upgrades them to the
+# distribution's current versions.
 set -euo pipefail
 
 PACKAGES=(
@@ -16,17 +17,17 @@ case "${1:-}" in
   --record) PACKAGES+=(ffmpeg) ;;
 esac
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
+# Every run brings the named packages to the versions the distribution serves today: apt-get install
+# installs what is missing and upgrades what is older, so the suite never runs against a library
+# release that users no longer get (a point release can change behaviour). Quiet unless it fails.
 SUDO=""
 if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! $SUDO apt-get update -qq >"$log" 2>&1 ||
+   ! $SUDO apt-get install -y -qq --no-install-recommends "${PACKAGES[@]}" >>"$log" 2>&1; then
+  cat "$log" >&2
+  echo "scripts/setup.sh: installing or upgrading the packages failed: ${PACKAGES[*]}" >&2
+  exit 1
+fi

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,13 @@ struct MusicState {
   bool audioEnabled = true;
   bool playing = false;         // MusicPlay was called
   bool held = false;            // the viewer paused the show
+
+  MusicState() = default;
+  MusicState& operator=(MusicState&&) = default;
+  // The program can end while the track plays (a fatal error's exit, any exit handler): the
+  // mixer's thread must be stopped before the bytes it decodes from are freed, so the state ends
+  // as MusicStop ends a track, never by freeing the chunk first.
+  ~MusicState();
 };
 MusicState music;
 
@@ -78,10 +86,37 @@ void FailStart() {
   std::printf("Error in music!\n");
   std::printf("%s\n", Mix_GetError());
   std::fflush(stdout);
+  std::fprintf(stderr, "%s: the music cannot be played: the show runs silent\n", music.chunk.name.c_str());
   if (music.stream != nullptr) Mix_FreeMusic(music.stream);
   music.stream = nullptr;
   CloseAudio();
   music.channel = -1;
+}
+
+}  // namespace
+
+namespace {
+
+// Loads the track from the bytes and starts it paused on the open device: the steps that decide
+// whether the music plays at all. Null with the mixer's error set when it does not.
+Mix_Music* BeginPaused(const uint8_t* data, int32_t size) {
+  if (WavChannelCountUnusable(data, size)) {
+    Mix_SetError("WAV file with an unusable channel count");
+    return nullptr;
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(data, size);
+  Mix_Music* stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+  if (stream == nullptr) return nullptr;
+  Mix_HookMusic(HoldMusic, nullptr);
+  // A loop count of 1 plays the track once.
+  if (Mix_PlayMusic(stream, 1) != 0) {
+    Mix_HookMusic(nullptr, nullptr);
+    Mix_FreeMusic(stream);
+    return nullptr;
+  }
+  Mix_PauseMusic();
+  Mix_HookMusic(nullptr, nullptr);
+  return stream;
 }
 
 }  // namespace
@@ -93,28 +128,44 @@ int MusicStart(MemChunk chunk) {
   music.playing = false;
   if (!music.audioEnabled || !OpenAudio()) return 1;
 
-  if (WavChannelCountUnusable(music.chunk.data.get(), music.chunk.size)) {
-    Mix_SetError("WAV file with an unusable channel count");
-    FailStart();
-    return 1;
-  }
-  SDL_RWops* source = SDL_RWFromConstMem(music.chunk.data.get(), music.chunk.size);
-  music.stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
+  music.stream = BeginPaused(music.chunk.data.get(), music.chunk.size);
   if (music.stream == nullptr) {
     FailStart();
     return 1;
   }
-  Mix_HookMusic(HoldMusic, nullptr);
-  // A loop count of 1 plays the track once.
-  if (Mix_PlayMusic(music.stream, 1) != 0) {
-    Mix_HookMusic(nullptr, nullptr);
-    FailStart();
-    return 1;
-  }
-  Mix_PauseMusic();
-  Mix_HookMusic(nullptr, nullptr);
   music.channel = 1;
   return 1;
+}
+
+std::string MusicProbe(std::span<const uint8_t> bytes) {
+  if (bytes.empty()) return "no music file";
+  if (bytes.size() > size_t(INT32_MAX)) return "the music file is too large";
+  // SDL's "dummy" audio driver: a device that takes the samples and plays nothing.
+  const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
+  const std::string previousDriver = previous != nullptr ? previous : "";
+  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  std::string reason;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = std::string("no silent audio device: ") + SDL_GetError();
+  } else {
+    if (Mix_OpenAudio(MIX_RATE, MIX_DEFAULT_FORMAT, 2, MIX_BUFFER_FRAMES) != 0) {
+      reason = std::string("no silent audio device: ") + Mix_GetError();
+    } else {
+      Mix_Music* stream = BeginPaused(bytes.data(), int32_t(bytes.size()));
+      if (stream == nullptr) {
+        reason = Mix_GetError();
+        if (reason.empty()) reason = "the music could not be started";
+      } else {
+        Mix_HaltMusic();
+        Mix_FreeMusic(stream);
+      }
+      Mix_CloseAudio();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (!previousDriver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, previousDriver.c_str());
+  return reason;
 }
 
 void MusicPlay() {
@@ -148,6 +199,19 @@ void MusicStop() {
 int MusicSeek(double seconds) {
   if (music.channel != 1) return -1;
   return Mix_SetMusicPosition(seconds) == 0 ? 0 : -1;
+}
+
+MusicState::~MusicState() {
+  if (stream != nullptr) {
+    Mix_HaltMusic();
+    Mix_FreeMusic(stream);
+    stream = nullptr;
+  }
+  if (audioOpen) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioOpen = false;
+  }
 }
 
 void MusicSetAudioEnabled(bool enabled) { music.audioEnabled = enabled; }

@@ -2,9 +2,13 @@
 #include "app/content_check.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
@@ -54,6 +58,72 @@ TEST_F(ContentCheck, ReportsEveryBrokenFileAndFails) {
                            "3 problem(s)"}) {
     EXPECT_NE(err.find(name), std::string::npos) << name << " not reported in:\n" << err;
   }
+}
+
+// Everything the show would refuse, lose or draw differently fails the check, with a line that
+// names the file: a motion file the loader refuses (the object keeps no motion), a scene cut short
+// (a syntax error), music the show cannot play (it would run silent), an archive that is no zip.
+TEST_F(ContentCheck, FailsOnEveryProblemTheShowWouldOnlyLiveWith) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> files;
+    std::string archive;
+    const char* reportPart;
+  } cases[] = {
+      {"a refused motion file",
+       {{"core.mot", "QMOT\x01 not version 2 at all ................"}},
+       PACK,
+       "core.mot: not a motion file the show can read"},
+      {"a scene cut short",
+       {{"morph.xml", "<demo>\r\n<scene>\r\n<loadlwo name=\"m\" filename=\"morph.lwo\"/>\r\n<object name=\"o\" mesh=\"m\""}},
+       PACK,
+       "morph.xml, line 4: syntax error"},
+      {"music the show cannot play", {{"qv2.wav", "RIFF\x10\0\0\0WAVEfmt  and then nothing of use"}}, PACK,
+       "qv2.wav: the show cannot play it"},
+      {"an archive that is not one", {{"notes.txt", "a text file"}}, "notes.txt", "notes.txt: not a zip archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = CheckContent(c.archive.c_str());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, EXIT_FATAL_DATA) << out << err;
+    EXPECT_NE((out + err).find(c.reportPart), std::string::npos) << out << err;
+    for (const auto& file : c.files) std::filesystem::remove(file.first);
+  }
+}
+
+// A scene can switch the data archive (zfile): every later file comes from the new archive, in
+// the check as in the show. Here the new archive holds the scene's object and nothing else, so
+// the show would stop on the next file; so does the check.
+TEST_F(ContentCheck, SeesTheArchiveAScenesZfileSwitchesTo) {
+  dataArchive.Open(PACK.c_str());
+  MemChunk object = dataArchive.Read("cumball.lwo");
+  DataArchiveReset();
+  ASSERT_GT(object.size, 0);
+  zipFile zip = zipOpen("other.zip", APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  zip_fileinfo info{};
+  ASSERT_EQ(zipOpenNewFileInZip(zip, "cumball.lwo", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+  ASSERT_EQ(zipWriteInFileInZip(zip, object.data.get(), unsigned(object.size)), ZIP_OK);
+  ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  folder.Write("cumball.xml",
+            "<demo>\r\n<zfile filename=\"other.zip\"/>\r\n<scene>\r\n"
+            "<loadlwo name=\"cumball\" filename=\"cumball.lwo\"/>\r\n<object name=\"core\" mesh=\"cumball\"/>\r\n"
+            "</scene>\r\n</demo>\r\n");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int code = CheckContent(PACK.c_str());
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, EXIT_FATAL_DATA) << out << err;
+  EXPECT_NE(out.find("cumball.xml"), std::string::npos) << out << err;
+  EXPECT_NE(err.find("nebula2_3.png: missing"), std::string::npos) << err;
+  EXPECT_NE(err.find("qv2.wav: missing"), std::string::npos) << err;
 }
 
 }  // namespace

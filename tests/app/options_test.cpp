@@ -103,7 +103,7 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
       {{"--bench", "--frames", "100"}, true, {.bench = true, .frames = 100}, nullptr},
       {{"--bench", "--fps=1000"}, true, {.bench = true, .fps = 1000}, nullptr},
       {{"--record"}, false, {}, "'--record' needs a value FILE"},
-      {{"--record="}, false, {}, "'--record' needs a file name"},
+      {{"--record="}, false, {}, "'--record' needs a value FILE"},
       {{"--fps", "0"}, false, {}, "'--fps' needs a whole number from 1 to 1000, not '0'"},
       {{"--fps", "1001"}, false, {}, "not '1001'"},
       {{"--fps", "29.97"}, false, {}, "not '29.97'"},
@@ -112,5 +112,22 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
       {{"--frames", "-1"}, false, {}, "'--frames' needs a whole number"},
       {{"--fps", "99999999999999999999"}, false, {}, "'--fps' needs a whole number"},
       {{"--bench=1"}, false, {}, "'--bench' takes no value"},
+  });
+}
+
+// A value that is missing is never taken from the next option, and "--name=" is no value.
+TEST(Options, ValuesThatLookLikeOptionsAreRefused) {
+  CheckCases({
+      {{"--record", "--bench"}, false, {}, "'--record' needs a value FILE"},
+      {{"--record=--bench"}, false, {}, "'--record' needs a value FILE, not '--bench'"},
+      {{"--record", "./--bench"}, true, {.record = "./--bench"}, nullptr},
+      {{"--start", "--window"}, false, {}, "'--start' needs a value SECONDS"},
+      {{"--filter", "--mute"}, false, {}, "'--filter' needs a value"},
+      {{"--check", "--window"}, true, {.windowed = true, .check = true}, nullptr},
+      {{"--check=--window"}, false, {}, "'--check' needs a value [ARCHIVE], not '--window'"},
+      {{"--check="}, false, {}, "'--check' needs a value [ARCHIVE]"},
+      {{"--check", "my.zip"}, true, {.check = true, .checkArchive = "my.zip"}, nullptr},
+      {{"--fps="}, false, {}, "'--fps' needs a value N"},
+      {{"--start="}, false, {}, "'--start' needs a value SECONDS"},
   });
 }

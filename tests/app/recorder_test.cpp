@@ -10,11 +10,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <fcntl.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/data_archive.h"
 #include "base/fatal.h"
 #include "capture/video_writer.h"
 #include "tests/support/temp_folder.h"
@@ -40,14 +43,16 @@ using testsupport::TempFolder;
 
 bool HaveArchive() { return fs::exists("do0z.avi"); }
 
-// Starts the program with the arguments, its output thrown away; returns its process id.
-pid_t StartProgram(std::vector<std::string> args) {
+// Starts the program with the arguments (in the folder cwd when given), its output thrown away;
+// returns its process id.
+pid_t StartProgram(std::vector<std::string> args, const std::string& cwd = "") {
   args.insert(args.begin(), std::string(QV_BINARY_DIR) + "/qvdemo");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
@@ -155,4 +160,254 @@ TEST(Recorder, CtrlCDuringAnMp4RecordingLeavesAPlayableVideoWithSound) {
   EXPECT_LT(video, 120.0) << probe;
   // The music stops where the stopped video stops.
   EXPECT_NEAR(audio, video, 0.1) << probe;
+}
+
+namespace {
+
+const std::string PACK = std::string(QV_BINARY_DIR) + "/do0z.avi";
+
+// A zip archive written with minizip: the given members and their bytes.
+void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  ASSERT_NE(zip, nullptr);
+  for (const auto& [name, bytes] : members) {
+    zip_fileinfo info{};
+    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
+    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
+  }
+  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+}
+
+std::string ReadText(const std::string& path) {
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs the test body in a fresh working folder, back to the previous one at the end.
+struct WorkingFolder {
+  TempFolder folder;
+  fs::path previous = fs::current_path();
+  WorkingFolder() { fs::current_path(folder.path); }
+  ~WorkingFolder() { fs::current_path(previous); }
+};
+
+// Standard output of a command line built by the test from its own paths.
+std::string RunCapture(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool HaveFfmpeg() {
+  const char* path = std::getenv("PATH");
+  return !FindProgram("ffmpeg", path ? path : "").empty() && !FindProgram("ffprobe", path ? path : "").empty();
+}
+
+}  // namespace
+
+// The archive, a show file on disk the lookup would take, and every other name for them (another
+// spelling, a hard link, a symbolic link, a folder of frames whose music file is the show's): a
+// recording onto any of them is refused before anything is written, --overwrite or not.
+TEST(Recorder, RecordingOntoTheShowsOwnFilesIsRefusedBeforeAnythingIsWritten) {
+  WorkingFolder work;
+  WriteZip("do0z.avi", {{"bk.png", "zip-bk"}, {"qv2.wav", "zip-music"}});
+  std::ofstream("bk.png") << "disk-bk";
+  fs::create_directory("data");
+  std::ofstream("data/qv2.wav") << "disk-music";
+  fs::create_hard_link("do0z.avi", "clip.mkv");
+  fs::create_symlink("bk.png", "link.y4m");
+  const std::string archive = ReadText("do0z.avi");
+  const std::string absolute = (fs::current_path() / "do0z.avi").string();
+  for (const std::string& path : {std::string("do0z.avi"), std::string("./do0z.avi"), absolute,
+                                  std::string("clip.mkv"), std::string("link.y4m"), std::string("bk.png"),
+                                  std::string("data/")}) {
+    SCOPED_TRACE(path);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RecordShow({path, 10, 0, 1, 0.0f, true}), EXIT_RECORD_FAILED);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("refusing to record onto"), std::string::npos) << err;
+    EXPECT_EQ(ReadText("do0z.avi"), archive);
+    EXPECT_EQ(ReadText("bk.png"), "disk-bk");
+    EXPECT_EQ(ReadText("data/qv2.wav"), "disk-music");
+    EXPECT_FALSE(fs::exists("data/" + PngFrameName(0)));
+  }
+}
+
+// An earlier recording is not replaced without --overwrite: a file, or a folder that holds frames
+// or the music file from before. A new name or an empty folder is written at once.
+TEST(Recorder, AnExistingOutputIsKeptUnlessOverwriteIsGiven) {
+  WorkingFolder work;
+  std::ofstream("old.y4m") << "keep";
+  std::ofstream("old.mp4") << "keep";
+  fs::create_directory("frames");
+  std::ofstream("frames/" + PngFrameName(41)) << "keep";
+  fs::create_directory("sound");
+  std::ofstream("sound/qv2.wav") << "keep";
+  fs::create_directory("empty");
+  struct Case {
+    std::string path;
+    bool existing;
+  } cases[] = {{"old.y4m", true}, {"old.mp4", true},  {"frames/", true}, {"frames", true},
+               {"sound/", true},  {"new.mp4", false}, {"empty/", false}, {"new/", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string refusal = OutputRefusal({c.path, 10, 0, 1, 0.0f, false});
+    EXPECT_EQ(!refusal.empty(), c.existing) << refusal;
+    if (c.existing) {
+      EXPECT_NE(refusal.find("--overwrite"), std::string::npos) << refusal;
+    }
+    EXPECT_EQ(OutputRefusal({c.path, 10, 0, 1, 0.0f, true}), "");
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RecordShow({"old.y4m", 10, 0, 1, 0.0f, false}), EXIT_RECORD_FAILED);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ReadText("old.y4m"), "keep");
+}
+
+// A recording from a moment runs the frames before it unseen, as a late start of the show does:
+// its frames are the whole show's frames from that moment, and its music is the music of that
+// moment. From the beginning, frame k shows the show at (k + 1) / fps, and so does the music.
+TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
+  ASSERT_TRUE(HaveArchive()) << "do0z.avi is missing from the build folder: build the content target";
+  TempFolder folder;
+  const int fps = 10;
+  const float start = 1.0f;
+  float firstClock = 0.0f;
+  const int skipped = ShowFrameCount(fps) - ShowFrameCountFrom(fps, start, &firstClock);
+  ASSERT_GT(skipped, 5);
+  ASSERT_EQ(RecordShow({folder / "whole.y4m", fps, 0, skipped + 2}), EXIT_NORMAL);
+  ASSERT_EQ(RecordShow({folder / "late.y4m", fps, 0, 2, start}), EXIT_NORMAL);
+  const std::vector<uint8_t> whole = ReadBytes(folder / "whole.y4m"), late = ReadBytes(folder / "late.y4m");
+  ASSERT_EQ(late.size(), Y4M_HEADER.size() + 2 * Y4M_FRAME_BYTES);
+  ASSERT_EQ(whole.size(), Y4M_HEADER.size() + size_t(skipped + 2) * Y4M_FRAME_BYTES);
+  EXPECT_TRUE(std::equal(late.begin() + long(Y4M_HEADER.size()), late.end(),
+                         whole.begin() + long(Y4M_HEADER.size() + size_t(skipped) * Y4M_FRAME_BYTES)))
+      << "the frames recorded from " << start << " s are not the show's frames of that moment";
+
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  // The music as the show has it: 16-bit stereo PCM at 44100 Hz, mixed to one channel.
+  dataArchive.Open("do0z.avi");
+  MemChunk wav = dataArchive.Read("qv2.wav");
+  DataArchiveReset();
+  ASSERT_GT(wav.size, 44);
+  const uint8_t* bytes = wav.data.get();
+  size_t data = 12;
+  while (data + 8 <= size_t(wav.size) && std::memcmp(bytes + data, "data", 4) != 0) {
+    data += 8 + (uint32_t(bytes[data + 4]) | uint32_t(bytes[data + 5]) << 8 | uint32_t(bytes[data + 6]) << 16 |
+                 uint32_t(bytes[data + 7]) << 24);
+  }
+  ASSERT_LT(data + 8, size_t(wav.size));
+  data += 8;
+  auto track = [&](size_t frame) {
+    const uint8_t* p = bytes + data + frame * 4;
+    return (double(int16_t(p[0] | p[1] << 8)) + double(int16_t(p[2] | p[3] << 8))) / 2;
+  };
+  struct Case {
+    float start;
+  } cases[] = {{0.0f}, {start}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    float first = 0.0f;
+    ShowFrameCountFrom(fps, c.start, &first);
+    const std::string mp4 = folder / ("from" + std::to_string(int(c.start)) + ".mp4");
+    ASSERT_EQ(RecordShow({mp4, fps, 0, 8, c.start}), EXIT_NORMAL);
+    // Every frame is stamped with its place in the video, from 0.
+    const std::string stamps = RunCapture("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + mp4 + "'");
+    std::istringstream lines(stamps);
+    int k = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;  // ffprobe's line for a frame's side data
+      EXPECT_NEAR(std::atof(line.c_str()), double(k) / fps, 1e-3) << k;
+      ++k;
+    }
+    EXPECT_EQ(k, 8) << stamps;
+    // The sound at video time t is the track at first + t: the lag of best match is first.
+    const std::string pcm = RunCapture("ffmpeg -v error -i '" + mp4 + "' -map 0:a -f s16le -ac 1 -ar 44100 -");
+    const size_t window = 16384;
+    ASSERT_GE(pcm.size() / 2, window);
+    std::vector<double> sound(window);
+    for (size_t i = 0; i < window; ++i) sound[i] = double(int16_t(uint8_t(pcm[2 * i]) | uint8_t(pcm[2 * i + 1]) << 8));
+    const long expected = std::lround(double(first) * 44100);
+    const long from = std::max(0L, expected - 2205), to = expected + 2205;
+    ASSERT_LT(size_t(to) + window, (size_t(wav.size) - data) / 4);
+    std::vector<double> music(size_t(to - from) + window);
+    for (size_t i = 0; i < music.size(); ++i) music[i] = track(size_t(from) + i);
+    long bestLag = -1;
+    double best = -1e300;
+    for (long lag = from; lag <= to; ++lag) {
+      double sum = 0;
+      for (size_t i = 0; i < window; i += 4) sum += sound[i] * music[size_t(lag - from) + i];
+      if (sum > best) {
+        best = sum;
+        bestLag = lag;
+      }
+    }
+    EXPECT_NEAR(double(bestLag) / 44100, double(first), 0.001) << "the picture shows " << first << " s of the show";
+  }
+}
+
+// Music the show cannot play makes the show run silent; a recording is then a silent video, with
+// the warning the show gives, naming the file.
+TEST(Recorder, UnplayableMusicGivesASilentVideoWithTheShowsWarning) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  ASSERT_TRUE(fs::exists(PACK));
+  WorkingFolder work;
+  fs::create_symlink(PACK, "do0z.avi");
+  std::string damaged = "RIFF\x10\0\0\0WAVEfmt ";
+  for (int i = 0; i < 4000; ++i) damaged += char(i * 37);
+  std::ofstream("qv2.wav", std::ios::binary) << damaged;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int code = RecordShow({"silent.mp4", 10, 0, 3});
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, EXIT_NORMAL) << err;
+  EXPECT_NE(out.find("Error in music!"), std::string::npos) << out;
+  EXPECT_NE(err.find("\"qv2.wav\" cannot be played: the recording has no sound"), std::string::npos) << err;
+  const std::string streams = RunCapture("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 silent.mp4");
+  EXPECT_EQ(streams, "video\n");
+}
+
+// The music reaches ffmpeg through a pipe: whichever way a recording ends (Ctrl-C while loading or
+// while recording, a fatal data error), no temporary file is left behind.
+TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  ASSERT_TRUE(fs::exists(PACK));
+  TempFolder temporary, broken, work;
+  fs::create_symlink(PACK, broken / "do0z.avi");
+  fs::create_symlink(PACK, work / "do0z.avi");
+  std::ofstream(broken / "cumball.xml") << "<scene>\r\n<object name=\"o\" mesh=\"none\"/>\r\n</scene>\r\n";
+  const char* oldTemp = std::getenv("TMPDIR");
+  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
+  setenv("TMPDIR", temporary.path.c_str(), 1);
+  struct Case {
+    const char* what;
+    const TempFolder& folder;
+    double interruptAfter;  // seconds; 0: no interruption
+  } cases[] = {{"Ctrl-C while loading", work, 0.3}, {"Ctrl-C while recording", work, -1}, {"a fatal data error", broken, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string mp4 = c.folder / "show.mp4";
+    fs::remove(mp4);
+    pid_t pid = StartProgram({"--record", "show.mp4", "--fps", "10"}, c.folder.path.string());
+    ASSERT_GT(pid, 0);
+    if (c.interruptAfter > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(int(c.interruptAfter * 1000)));
+      kill(pid, SIGINT);
+    } else if (c.interruptAfter < 0) {
+      EXPECT_TRUE(WaitForSize(mp4, 16 * 1024, 120));
+      kill(pid, SIGINT);
+    }
+    const int code = WaitExitCode(pid);
+    EXPECT_NE(code, EXIT_NORMAL);
+    EXPECT_TRUE(fs::is_empty(temporary.path)) << fs::directory_iterator(temporary.path)->path();
+  }
+  if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
+  else unsetenv("TMPDIR");
 }

@@ -2,10 +2,14 @@
 #include "base/data_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,6 +221,40 @@ TEST_F(DataArchiveTest, NamesThatLeaveTheWorkingDirectoryAreNotReadFromDisk) {
   // Directories are not files.
   fs::current_path(directory);
   EXPECT_EQ(dataArchive.Read("data").data, nullptr);
+}
+
+// A FIFO (or a device) under a show file's name must neither block the lookup nor be read: it
+// counts as not on disk, with a line naming it, and the copy further down the lookup is taken.
+// The read runs in a child process, so that a lookup that waits forever fails the test instead
+// of hanging it.
+TEST_F(DataArchiveTest, NonRegularFilesAreSkippedWithoutWaiting) {
+  WriteZip("do0z.avi", {{"bk.png", "zip-bk"}, {"dev.png", "zip-dev"}});
+  ASSERT_EQ(mkfifo("bk.png", 0600), 0);
+  fs::create_directory("data");
+  ASSERT_EQ(mkfifo("data/bk.png", 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", "dev.png"), 0);
+  ASSERT_EQ(dataArchive.Open("do0z.avi"), 1);
+  std::fflush(stdout);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string out;
+    const bool ok = Text(ReadCapturing("bk.png", &out)) == "zip-bk" &&
+                    out.find("File bk.png on disk is not a regular file") != std::string::npos &&
+                    out.find("File data/bk.png on disk is not a regular file") != std::string::npos &&
+                    Text(dataArchive.Read("dev.png")) == "zip-dev";
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  for (int waited = 0; waited < 500 && (done = waitpid(child, &status, WNOHANG)) == 0; ++waited) usleep(10000);
+  if (done == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the lookup of a FIFO still waits after 5 s";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a non-regular file was read, or the archive's copy was not taken";
 }
 
 TEST_F(DataArchiveTest, OversizedDiskFileIsRefusedWithoutReadingIt) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -237,7 +238,7 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
     std::string line;
     for (const std::string& arg : args) line += arg + " ";
     EXPECT_EQ(args.front(), "ffmpeg");
-    EXPECT_EQ(args.back(), c.path);
+    EXPECT_EQ(args.back(), std::string("file:") + c.path);
     EXPECT_NE(line.find("-video_size 512x384 -framerate 60 -i pipe:0 -i /tmp/m.wav -map 0:v -map 1:a"), std::string::npos) << line;
     EXPECT_NE(line.find("-shortest"), std::string::npos) << line;
     if (c.pixelFormat != nullptr) {
@@ -253,6 +254,95 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
   std::vector<std::string> silent = FfmpegArguments("a.mp4", VideoSpec{512, 384, 60, 2}, "");
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-i"), 1);
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-shortest"), 0);
+  // The music is cut to begin at the moment the first frame shows.
+  std::vector<std::string> late = FfmpegArguments("a.mp4", VideoSpec{512, 384, 60, 2}, "pipe:3", 37.0166666);
+  EXPECT_NE(std::find(late.begin(), late.end(), "atrim=start=37.016666600,asetpts=PTS-STARTPTS,apad"), late.end());
+}
+
+// ffmpeg takes "name:rest" for one of its protocols: "pipe:1.mkv" would go to standard output and
+// "tcp:x.mp4" to the network. Every name it is given means a file.
+TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
+  for (const char* path : {"pipe:1.mkv", "tcp:x.mp4", "/tmp/a.mp4", "file:b.mkv", "-y.mp4"}) {
+    std::vector<std::string> args = FfmpegArguments(path, VideoSpec{512, 384, 60, 2}, "");
+    EXPECT_EQ(args.back(), std::string("file:") + path);
+    EXPECT_EQ(FfmpegFileName(path), std::string("file:") + path);
+  }
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  TempFolder folder;
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder.path);
+  std::string error;
+  auto writer = OpenVideoWriter("pipe:1.mkv", VideoSpec{8, 6, 10, 1}, {}, error);
+  ASSERT_NE(writer, nullptr) << error;
+  const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
+  for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
+  EXPECT_TRUE(writer->Finish()) << writer->error();
+  writer.reset();
+  fs::current_path(previous);
+  const std::string frames =
+      RunCommand("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 'file:" +
+                 (folder / "pipe:1.mkv") + "' 2>&1").output;
+  EXPECT_EQ(frames, "3\n") << "the video is not in the file pipe:1.mkv";
+}
+
+// A WAV file of silence with full-scale clicks at the given seconds: 16-bit stereo at 44100 Hz.
+std::vector<uint8_t> ClickWav(double seconds, std::initializer_list<double> clicks) {
+  std::vector<uint8_t> wav = ToneWav(seconds);
+  const size_t data = 44;
+  std::fill(wav.begin() + long(data), wav.end(), 0);
+  for (double at : clicks) {
+    const size_t frame = size_t(at * 44100);
+    for (size_t i = 0; i < 64; ++i) {
+      uint8_t* p = wav.data() + data + (frame + i) * 4;
+      p[0] = p[2] = 0xFF;
+      p[1] = p[3] = 0x5F;
+    }
+  }
+  return wav;
+}
+
+// The music fed to ffmpeg begins at musicStart: the video's sound at time t is the track at
+// musicStart + t, so a recording from a moment of the show has the sound of that moment. The
+// music goes to ffmpeg through a pipe: no temporary file is left, or even made.
+TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  TempFolder folder, temporary;
+  const char* oldTemp = std::getenv("TMPDIR");
+  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
+  setenv("TMPDIR", temporary.path.c_str(), 1);
+  const std::string path = folder / "clip.mkv";
+  std::string error;
+  auto writer = OpenVideoWriter(path, VideoSpec{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
+  const bool temporaryEmpty = fs::is_empty(temporary.path);
+  if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
+  else unsetenv("TMPDIR");
+  ASSERT_NE(writer, nullptr) << error;
+  EXPECT_TRUE(temporaryEmpty) << "a temporary file was made for the music";
+  const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
+  for (int f = 0; f < 12; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
+  ASSERT_TRUE(writer->Finish()) << writer->error();
+
+  const std::string pcm = RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 44100 -").output;
+  std::vector<int16_t> samples(pcm.size() / 2);
+  std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+  // Times on the container's clock, as a player places them: the decoded sound begins at the
+  // audio stream's start and the picture at the video stream's (Matroska shifts both by the
+  // encoder's priming samples, which the decoder gives back).
+  const std::string starts =
+      RunCommand("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path + "'").output;
+  const size_t videoAt = starts.find("video,"), audioAt = starts.find("audio,");
+  ASSERT_NE(videoAt, std::string::npos) << starts;
+  ASSERT_NE(audioAt, std::string::npos) << starts;
+  const double shift = std::atof(starts.c_str() + audioAt + 6) - std::atof(starts.c_str() + videoAt + 6);
+  // The clicks at 0.5 s and 1.25 s of the track sound at 0.2 s and 0.95 s of the video.
+  std::vector<double> onsets;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const double at = double(i) / 44100 + shift;
+    if (std::abs(samples[i]) > 12000 && (onsets.empty() || at > onsets.back() + 0.1)) onsets.push_back(at);
+  }
+  ASSERT_EQ(onsets.size(), 2u) << pcm.size();
+  EXPECT_NEAR(onsets[0], 0.2, 0.002);
+  EXPECT_NEAR(onsets[1], 0.95, 0.002);
 }
 
 TEST(VideoWriter, WithoutFfmpegVideoFilesNameThePackageAndOtherFormatsWork) {

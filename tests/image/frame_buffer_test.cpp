@@ -76,4 +76,21 @@ TEST(ImageCreate, GivesAnOwnedBlockOfTheRequestedSize) {
   EXPECT_EQ(image.pixels, nullptr);
 }
 
+// A zero side gives an image of that shape without pixels; it is never shrunk to 0 x 0.
+TEST(ImageCreate, KeepsTheSidesItWasAskedForWhenOneIsZero) {
+  struct Case {
+    int width, height;
+    int expectedWidth, expectedHeight;
+  } cases[] = {{0, 4, 0, 4}, {4, 0, 4, 0}, {0, 0, 0, 0}, {-3, 2, 0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+    Image image = ImageCreate(c.width, c.height);
+    EXPECT_EQ(image.width, c.expectedWidth);
+    EXPECT_EQ(image.height, c.expectedHeight);
+    EXPECT_EQ(image.pixels, nullptr);
+    ImageFill(image, 7);  // nothing to write
+    ImageFree(image);
+  }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "base/fatal.h"
 #include "app/show.h"
+#include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -64,6 +65,27 @@ TEST_F(ShowSetUpFailure, AnUndecodablePictureIsNamed) {
   std::filesystem::copy_file(PACK, "do0z.avi");
   folder.Write("bk2.png", "this is no picture");  // disk beats the archive
   EXPECT_EXIT(RunHeadless(), ::testing::ExitedWithCode(EXIT_FATAL_DATA), "bk2.png");
+}
+
+// A texture that is not 256 x 256 is never drawn: the show says so once, at set-up, naming the
+// file and its size, instead of leaving the object blank without a word.
+TEST_F(ShowSetUpFailure, ATextureOfTheWrongSizeIsNamedOnceAtSetUp) {
+  if (!std::filesystem::exists(PACK)) GTEST_SKIP() << "the content pack is not built";
+  std::filesystem::create_symlink(PACK, "do0z.avi");
+  testsupport::PngLayout small;
+  small.width = 64;
+  small.height = 32;
+  small.rows.assign(32, std::string(64 * 3, '\x40'));
+  folder.Write("texture2.png", testsupport::WritePng(small));
+  const int problems = DataProblemCount();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(RunHeadless(), EXIT_NORMAL);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string line = "texture2.png: 64x32, a texture must be 256x256: it is not drawn\n";
+  const size_t at = out.find(line);
+  EXPECT_NE(at, std::string::npos) << out;
+  EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "said more than once:\n" << out;
+  EXPECT_EQ(DataProblemCount(), problems + 1);
 }
 
 }  // namespace

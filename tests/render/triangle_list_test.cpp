@@ -90,6 +90,21 @@ TEST_F(TriangleListTest, GivenCoordinatesMapOntoTexels) {
   EXPECT_EQ(triangleList.lightmapId[0], 1);
 }
 
+// A texture with a zero side keeps its other side: a 0 x 4 texture maps v with H = 4.
+TEST_F(TriangleListTest, ATextureWithAZeroSideKeepsItsOtherSide) {
+  BindTexture(AddTexture(0, 4));
+  const Image& slot = render.textures.slots[render.currentTexture].image;
+  EXPECT_EQ(slot.width, 0);
+  EXPECT_EQ(slot.height, 4);
+  for (int k = 0; k < 3; ++k) {
+    SubmitTexCoord(0.5f, 1);
+    SubmitVertex(float(k), float(k % 2), 10);
+  }
+  EXPECT_EQ(Last().v[0].v, 3.0f);   // (H - 1) * 1
+  EXPECT_EQ(Last().v[0].u, -0.5f);  // (W - 1) * 0.5
+  EXPECT_EQ(Last().v[0].v + Last().v[1].v, 6.0f);
+}
+
 TEST_F(TriangleListTest, EnvironmentMapUsesTheEyeSpaceNormal) {
   BindTexture(AddTexture(256, 256));
   EnableCap(CAP_ENV_MAP);

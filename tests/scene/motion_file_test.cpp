@@ -1,6 +1,7 @@
 // Tests of reading motion files into an object's keys, and their rejection.
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "scene/scene.h"
 #include "tests/support/chunks.h"
 #include "tests/support/motion_file.h"
@@ -93,7 +94,7 @@ TEST(LoadMotionTest, CountIsBelievedOnlyAsFarAsTheFileHoldsWholeRecords) {
   }
 }
 
-TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSize) {
+TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSizeAndTheFile) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -114,10 +115,14 @@ TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSize) {
     object.motion = std::make_unique<Motion>();
     Motion* previous = object.motion.get();
     previous->AddFovKey();
+    const int problems = DataProblemCount();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(object.LoadMotion(c.missing ? MissingChunk() : ChunkFromBytes(c.bytes)), 0) << c.what;
+    EXPECT_EQ(object.LoadMotion(c.missing ? MissingChunk("path2.mot") : ChunkFromBytes(c.bytes, "path2.mot")), 0)
+        << c.what;
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ": " << report;
+    EXPECT_NE(report.find("path2.mot: not a motion file the show can read"), std::string::npos) << c.what << ": " << report;
+    EXPECT_GT(DataProblemCount(), problems) << c.what;
     EXPECT_EQ(object.motion.get(), previous) << c.what;
   }
 }

@@ -314,6 +314,36 @@ TEST_F(XmlSceneTest, SyntaxErrorIsReportedForEveryRemainingLine) {
   EXPECT_EQ(reports, 5u) << out;
 }
 
+// A file cut short, in the middle of an element or between elements, is a syntax error reported
+// with the file's name and the line it ends on, and counted as a problem of the data; what came
+// before the cut has taken effect.
+TEST_F(XmlSceneTest, AFileCutShortIsASyntaxErrorNamingTheFileAndItsLine) {
+  const std::string whole = CrLf(WithBall({"<object name=\"o\" mesh=\"ball\">", "<key time=\"1\" pos_x=\"2\"/>",
+                                          "</object>"}));
+  struct Case {
+    const char* what;
+    size_t keep;  // bytes of the file kept
+    const char* line;
+  } cases[] = {
+      {"inside an attribute", whole.find("pos_x=\"2") + 8, "line 5"},
+      {"after a line, elements open", whole.find("</object>"), "line 5"},
+      {"before the last end tag", whole.find("</demo>"), "line 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    XmlLoaderReset();
+    Scene scene;
+    const int problems = DataProblemCount();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(LoadScene(scene, ChunkFromBytes(whole.substr(0, c.keep), "cut.xml"), 0.0f), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Parse error at line 1:"), std::string::npos) << out;
+    EXPECT_NE(out.find(std::string("XML: cut.xml, ") + c.line + ": syntax error"), std::string::npos) << out;
+    EXPECT_EQ(DataProblemCount(), problems + 1);
+    EXPECT_EQ(scene.objectCount, 1);
+  }
+}
+
 TEST_F(XmlSceneTest, LastLineWithoutTerminatorIsParsedWhole) {
   Scene scene;
   std::string text = CrLf(WithBall({"<object name=\"o\" mesh=\"ball\"/>"}));

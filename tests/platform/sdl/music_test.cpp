@@ -133,8 +133,12 @@ TEST_F(MusicTest, UndecodableChunkReportsTheErrorAndRunsSilent) {
   std::vector<uint8_t> bytes;
   for (int i = 0; i < 40; ++i) bytes.insert(bytes.end(), text.begin(), text.end());
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(MusicStart(ChunkFromBytes(bytes, "qv2.wav")), 1);
   const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  // The file is named (the disk driver adds lines of its own).
+  EXPECT_NE(err.find("qv2.wav: the music cannot be played: the show runs silent\n"), std::string::npos) << err;
   ASSERT_EQ(out.rfind("Error in music!\n", 0), 0u) << out;
   EXPECT_GT(out.size(), std::strlen("Error in music!\n") + 1);  // the library's reason follows
   EXPECT_EQ(out.back(), '\n');
@@ -154,8 +158,10 @@ TEST_F(MusicTest, WavWithAnUnusableChannelCountIsRefusedAndRunsSilent) {
     bytes[22] = uint8_t(channels);
     bytes[23] = uint8_t(channels >> 8);
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(MusicStart(ChunkFromBytes(bytes, "qv2.wav")), 1);
     const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "Error in music!\nWAV file with an unusable channel count\n");
     EXPECT_EQ(MusicSeek(1.0), -1);
     MusicStop();
@@ -175,6 +181,55 @@ TEST_F(MusicTest, NoAudioDeviceMeansOneLineOnStandardErrorAndSilence) {
   MusicPlay();
   EXPECT_EQ(MusicSeek(0.5), -1);
   MusicStop();
+}
+
+// The probe takes MusicStart's steps on a silent device of its own: it answers as the show would,
+// leaves the audio subsystem as it found it and sends nothing to the configured driver.
+TEST_F(MusicTest, ProbeAnswersWhetherTheShowWouldPlayTheTrack) {
+  std::vector<uint8_t> noChannels = SquareWav(1000);
+  noChannels[22] = 0;
+  const std::string text = "<scene>this is not a sound file at all</scene>\r\n";
+  std::vector<uint8_t> notSound;
+  for (int i = 0; i < 40; ++i) notSound.insert(notSound.end(), text.begin(), text.end());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool plays;
+    const char* reasonPart;
+  } cases[] = {
+      {"a WAV file", SquareWav(RATE), true, ""},
+      {"no channels", noChannels, false, "WAV file with an unusable channel count"},
+      {"not sound", notSound, false, ""},
+      {"nothing", {}, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string reason = MusicProbe(c.bytes);
+    EXPECT_EQ(reason.empty(), c.plays) << reason;
+    EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+  }
+  EXPECT_FALSE(fs::exists(output)) << "the probe opened the configured audio driver";
+  EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIODRIVER), "disk");
+}
+
+// Ending the program while the track plays (a fatal data error's exit) must stop the mixer's
+// thread before the track's bytes are freed; the sanitizer build sees the thread read freed bytes
+// otherwise. Repeated, since the thread reads only once per buffer.
+TEST_F(MusicTest, ExitWhileTheTrackPlaysStopsTheMixerBeforeFreeingTheBytes) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int run = 0; run < 5; ++run) {
+    EXPECT_EXIT(
+        {
+          diskFile.Set("/dev/null");
+          MusicStart(ChunkFromBytes(SquareWav(RATE * 4), "qv2.wav"));
+          MusicPlay();
+          Wait(60);
+          std::exit(3);
+        },
+        testing::ExitedWithCode(3), "")
+        << "run " << run;
+  }
 }
 
 TEST_F(MusicTest, DisabledAudioNeverOpensTheDevice) {
