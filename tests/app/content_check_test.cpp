@@ -2,8 +2,6 @@
 #include "app/content_check.h"
 
 #include <gtest/gtest.h>
-#include <zip.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +12,7 @@
 #include "base/fatal.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 namespace {
 
@@ -104,17 +103,12 @@ TEST_F(ContentCheck, SeesTheArchiveAScenesZfileSwitchesTo) {
   MemChunk object = dataArchive.Read("cumball.lwo");
   DataArchiveReset();
   ASSERT_GT(object.size, 0);
-  zipFile zip = zipOpen("other.zip", APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  zip_fileinfo info{};
-  ASSERT_EQ(zipOpenNewFileInZip(zip, "cumball.lwo", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
-  ASSERT_EQ(zipWriteInFileInZip(zip, object.data.get(), unsigned(object.size)), ZIP_OK);
-  ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+  testsupport::WriteZip("other.zip",
+                        {{"cumball.lwo", std::string(reinterpret_cast<const char*>(object.data.get()), size_t(object.size))}});
   folder.Write("cumball.xml",
-            "<demo>\r\n<zfile filename=\"other.zip\"/>\r\n<scene>\r\n"
-            "<loadlwo name=\"cumball\" filename=\"cumball.lwo\"/>\r\n<object name=\"core\" mesh=\"cumball\"/>\r\n"
-            "</scene>\r\n</demo>\r\n");
+               "<demo>\r\n<zfile filename=\"other.zip\"/>\r\n<scene>\r\n"
+               "<loadlwo name=\"cumball\" filename=\"cumball.lwo\"/>\r\n<object name=\"core\" mesh=\"cumball\"/>\r\n"
+               "</scene>\r\n</demo>\r\n");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = CheckContent(PACK.c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 namespace {
 
@@ -28,28 +29,7 @@ namespace fs = std::filesystem;
 using testsupport::ReadBytes;
 using testsupport::TempFolder;
 using testsupport::WriteFile;
-
-struct Member {
-  std::string name;
-  std::string bytes;
-  bool deflate = true;
-};
-
-// Writes a zip archive with minizip's writer.
-void WriteZip(const std::string& path, const std::vector<Member>& members) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const Member& m : members) {
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  m.deflate ? Z_DEFLATED : 0, m.deflate ? 6 : 0),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, m.bytes.data(), static_cast<unsigned>(m.bytes.size())),
-              ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
+using testsupport::WriteZip;
 
 std::string Text(const MemChunk& chunk) {
   return chunk.data ? std::string(reinterpret_cast<const char*>(chunk.data.get()),

@@ -269,8 +269,7 @@ TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   }
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
   TempFolder folder;
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path);
+  folder.Enter();
   std::string error;
   auto writer = OpenVideoWriter("pipe:1.mkv", VideoSpec{8, 6, 10, 1}, {}, error);
   ASSERT_NE(writer, nullptr) << error;
@@ -278,7 +277,6 @@ TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
   EXPECT_TRUE(writer->Finish()) << writer->error();
   writer.reset();
-  fs::current_path(previous);
   const std::string frames =
       RunCommand("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 'file:" +
                  (folder / "pipe:1.mkv") + "' 2>&1").output;
@@ -307,15 +305,11 @@ std::vector<uint8_t> ClickWav(double seconds, std::initializer_list<double> clic
 TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
   TempFolder folder, temporary;
-  const char* oldTemp = std::getenv("TMPDIR");
-  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
-  setenv("TMPDIR", temporary.path.c_str(), 1);
+  ScopedEnv temporaryFolder("TMPDIR", temporary.path.c_str());
   const std::string path = folder / "clip.mkv";
   std::string error;
   auto writer = OpenVideoWriter(path, VideoSpec{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
   const bool temporaryEmpty = fs::is_empty(temporary.path);
-  if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
-  else unsetenv("TMPDIR");
   ASSERT_NE(writer, nullptr) << error;
   EXPECT_TRUE(temporaryEmpty) << "a temporary file was made for the music";
   const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
