@@ -10,19 +10,19 @@
 #include <vector>
 
 #include "tests/support/lwo2_writer.h"
+#include "tests/support/motion_file.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/scene_files.h"
 
 namespace fuzz {
 
 using NamedFile = std::pair<std::string, std::string>;  // name, bytes
 
-inline std::string AsString(const test::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+inline std::string AsString(const testsupport::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A cube of 8 points and 12 triangles in two surfaces, with a UV map, a lightmap map and an
 // image clip; scale moves every point, so two scales make a base and its morph target.
 inline std::string CubeLwo(float scale) {
-  std::vector<test::Point> points;
+  std::vector<testsupport::Point> points;
   for (int i = 0; i < 8; ++i) {
     points.push_back({(i & 1 ? 1.0f : -1.0f) * scale, (i & 2 ? 1.0f : -1.0f) * scale,
                       (i & 4 ? 1.0f : -1.0f) * scale});
@@ -30,14 +30,14 @@ inline std::string CubeLwo(float scale) {
   const std::vector<std::array<int, 3>> triangles = {
       {0, 1, 3}, {0, 3, 2}, {4, 6, 7}, {4, 7, 5}, {0, 4, 5}, {0, 5, 1},
       {2, 3, 7}, {2, 7, 6}, {0, 2, 6}, {0, 6, 4}, {1, 5, 7}, {1, 7, 3}};
-  std::vector<test::UvEntry> uv, light;
+  std::vector<testsupport::UvEntry> uv, light;
   for (int i = 0; i < 8; ++i) {
     uv.push_back({i, float(i & 1), float((i >> 1) & 1)});
     light.push_back({i, float(i) / 8.0f, 0.5f});
   }
   std::vector<int> tags(12, 0);
   for (int t = 6; t < 12; ++t) tags[size_t(t)] = 1;
-  test::Lwo2Writer writer;
+  testsupport::Lwo2Writer writer;
   writer.Tags({"Skin", "Metal"})
       .Layer(0)
       .Points(points)

@@ -2,12 +2,8 @@
 #include "app/content_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zip.h>
-#include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,30 +11,23 @@
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 namespace {
 
 const std::string PACK = std::string(QV_BINARY_DIR) + "/do0z.avi";
 
+// Every test works in a fresh working directory of its own.
 class ContentCheck : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::filesystem::exists(PACK)) GTEST_SKIP() << "the content pack is not built";
-    previous_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qv_check_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
+    folder.Enter();
   }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    DataArchiveReset();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
-  static void WriteFile(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
-  std::filesystem::path previous_, dir_;
+  void TearDown() override { DataArchiveReset(); }
+
+  testsupport::TempFolder folder;
 };
 
 TEST_F(ContentCheck, TheGeneratedPackPasses) {
@@ -55,9 +44,9 @@ TEST_F(ContentCheck, ReportsEveryBrokenFileAndFails) {
   small.width = 128;
   small.height = 128;
   small.rows.assign(128, std::string(128 * 3, '\x40'));
-  WriteFile("bk5.png", testsupport::WritePng(small));                    // a texture of the wrong size
-  WriteFile("chopped.png", "not a picture at all");             // undecodable
-  WriteFile("morph.xml", "<scene>\r\n<loadlwo filename=\"gone.lwo\"/>\r\n</scene>\r\n");  // fatal load
+  folder.Write("bk5.png", testsupport::WritePng(small));  // a texture of the wrong size
+  folder.Write("chopped.png", "not a picture at all");  // undecodable
+  folder.Write("morph.xml", "<scene>\r\n<loadlwo filename=\"gone.lwo\"/>\r\n</scene>\r\n");  // fatal load
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   int code = CheckContent(PACK.c_str());
@@ -94,7 +83,7 @@ TEST_F(ContentCheck, FailsOnEveryProblemTheShowWouldOnlyLiveWith) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [name, bytes] : c.files) WriteFile(name, bytes);
+    for (const auto& [name, bytes] : c.files) folder.Write(name, bytes);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = CheckContent(c.archive.c_str());
@@ -114,17 +103,12 @@ TEST_F(ContentCheck, SeesTheArchiveAScenesZfileSwitchesTo) {
   MemChunk object = dataArchive.Read("cumball.lwo");
   DataArchiveReset();
   ASSERT_GT(object.size, 0);
-  zipFile zip = zipOpen("other.zip", APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  zip_fileinfo info{};
-  ASSERT_EQ(zipOpenNewFileInZip(zip, "cumball.lwo", &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
-  ASSERT_EQ(zipWriteInFileInZip(zip, object.data.get(), unsigned(object.size)), ZIP_OK);
-  ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-  WriteFile("cumball.xml",
-            "<demo>\r\n<zfile filename=\"other.zip\"/>\r\n<scene>\r\n"
-            "<loadlwo name=\"cumball\" filename=\"cumball.lwo\"/>\r\n<object name=\"core\" mesh=\"cumball\"/>\r\n"
-            "</scene>\r\n</demo>\r\n");
+  testsupport::WriteZip("other.zip",
+                        {{"cumball.lwo", std::string(reinterpret_cast<const char*>(object.data.get()), size_t(object.size))}});
+  folder.Write("cumball.xml",
+               "<demo>\r\n<zfile filename=\"other.zip\"/>\r\n<scene>\r\n"
+               "<loadlwo name=\"cumball\" filename=\"cumball.lwo\"/>\r\n<object name=\"core\" mesh=\"cumball\"/>\r\n"
+               "</scene>\r\n</demo>\r\n");
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   const int code = CheckContent(PACK.c_str());
@@ -154,7 +138,7 @@ TEST_F(ContentCheck, ChecksTheSyncFileWhenThereIsOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sync == nullptr ? "no sync.txt" : c.sync);
     std::filesystem::remove("sync.txt");
-    if (c.sync != nullptr) WriteFile("sync.txt", c.sync);
+    if (c.sync != nullptr) testsupport::WriteFile("sync.txt", c.sync);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const int code = CheckContent(PACK.c_str());

@@ -20,14 +20,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "capture/video_writer.h"
+#include "tests/support/command.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 extern char** environ;
 
@@ -38,8 +40,11 @@ namespace {
 const std::string Y4M_HEADER = "YUV4MPEG2 W512 H384 F60:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n";
 constexpr size_t Y4M_FRAME_BYTES = 6 + 512 * 384 * 3;
 
-using test_support::ReadBytes;
-using test_support::TempFolder;
+using testsupport::ReadBytes;
+using testsupport::RunCommand;
+using testsupport::ScopedEnv;
+using testsupport::TempFolder;
+using testsupport::WriteZip;
 
 bool HaveArchive() { return fs::exists("do0z.avi"); }
 
@@ -138,7 +143,6 @@ TEST(Recorder, CtrlCDuringAnMp4RecordingLeavesAPlayableVideoWithSound) {
   if (FindProgram("ffprobe", path ? path : "").empty()) GTEST_SKIP() << "ffmpeg is not installed";
   TempFolder folder;
   const std::string mp4 = folder / "show.mp4";
-  const std::string log = folder / "probe.txt";
   pid_t pid = StartProgram({"--record", mp4, "--fps", "10"});
   ASSERT_GT(pid, 0);
   // ffmpeg writes the file as it goes: wait until it has some of the video, then interrupt.
@@ -146,10 +150,10 @@ TEST(Recorder, CtrlCDuringAnMp4RecordingLeavesAPlayableVideoWithSound) {
   kill(pid, SIGINT);
   EXPECT_EQ(WaitExitCode(pid), EXIT_INTERRUPTED);
   ASSERT_TRUE(started) << "the video did not grow within 120 s";
-  std::string command = "ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + mp4 + "' > '" + log + "' 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  std::ifstream in(log);
-  std::string probe((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const testsupport::CommandResult ffprobe =
+      RunCommand("ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 '" + mp4 + "' 2>&1");
+  ASSERT_EQ(ffprobe.status, 0) << ffprobe.output;
+  const std::string& probe = ffprobe.output;
   double video = -1, audio = -1;
   std::istringstream lines(probe);
   for (std::string line; std::getline(lines, line);) {
@@ -167,41 +171,9 @@ namespace {
 const std::string PACK = std::string(QV_BINARY_DIR) + "/do0z.avi";
 
 // A zip archive written with minizip: the given members and their bytes.
-void WriteZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const auto& [name, bytes] : members) {
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
-
 std::string ReadText(const std::string& path) {
   std::vector<uint8_t> bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
-}
-
-// Runs the test body in a fresh working folder, back to the previous one at the end.
-struct WorkingFolder {
-  TempFolder folder;
-  fs::path previous = fs::current_path();
-  WorkingFolder() { fs::current_path(folder.path); }
-  ~WorkingFolder() { fs::current_path(previous); }
-};
-
-// Standard output of a command line built by the test from its own paths.
-std::string RunCapture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
 }
 
 bool HaveFfmpeg() {
@@ -215,7 +187,8 @@ bool HaveFfmpeg() {
 // spelling, a hard link, a symbolic link, a folder of frames whose music file is the show's): a
 // recording onto any of them is refused before anything is written, --overwrite or not.
 TEST(Recorder, RecordingOntoTheShowsOwnFilesIsRefusedBeforeAnythingIsWritten) {
-  WorkingFolder work;
+  TempFolder work;
+  work.Enter();
   WriteZip("do0z.avi", {{"bk.png", "zip-bk"}, {"qv2.wav", "zip-music"}});
   std::ofstream("bk.png") << "disk-bk";
   fs::create_directory("data");
@@ -242,7 +215,8 @@ TEST(Recorder, RecordingOntoTheShowsOwnFilesIsRefusedBeforeAnythingIsWritten) {
 // An earlier recording is not replaced without --overwrite: a file, or a folder that holds frames
 // or the music file from before. A new name or an empty folder is written at once.
 TEST(Recorder, AnExistingOutputIsKeptUnlessOverwriteIsGiven) {
-  WorkingFolder work;
+  TempFolder work;
+  work.Enter();
   std::ofstream("old.y4m") << "keep";
   std::ofstream("old.mp4") << "keep";
   fs::create_directory("frames");
@@ -318,7 +292,7 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
     const std::string mp4 = folder / ("from" + std::to_string(int(c.start)) + ".mp4");
     ASSERT_EQ(RecordShow({mp4, fps, 0, 8, c.start}), EXIT_NORMAL);
     // Every frame is stamped with its place in the video, from 0.
-    const std::string stamps = RunCapture("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + mp4 + "'");
+    const std::string stamps = RunCommand("ffprobe -v error -select_streams v -show_entries frame=pts_time -of csv=p=0 '" + mp4 + "'").output;
     std::istringstream lines(stamps);
     int k = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -328,7 +302,7 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
     }
     EXPECT_EQ(k, 8) << stamps;
     // The sound at video time t is the track at first + t: the lag of best match is first.
-    const std::string pcm = RunCapture("ffmpeg -v error -i '" + mp4 + "' -map 0:a -f s16le -ac 1 -ar 44100 -");
+    const std::string pcm = RunCommand("ffmpeg -v error -i '" + mp4 + "' -map 0:a -f s16le -ac 1 -ar 44100 -").output;
     const size_t window = 16384;
     ASSERT_GE(pcm.size() / 2, window);
     std::vector<double> sound(window);
@@ -357,7 +331,8 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
 TEST(Recorder, UnplayableMusicGivesASilentVideoWithTheShowsWarning) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
   ASSERT_TRUE(fs::exists(PACK));
-  WorkingFolder work;
+  TempFolder work;
+  work.Enter();
   fs::create_symlink(PACK, "do0z.avi");
   std::string damaged = "RIFF\x10\0\0\0WAVEfmt ";
   for (int i = 0; i < 4000; ++i) damaged += char(i * 37);
@@ -370,7 +345,7 @@ TEST(Recorder, UnplayableMusicGivesASilentVideoWithTheShowsWarning) {
   EXPECT_EQ(code, EXIT_NORMAL) << err;
   EXPECT_NE(out.find("Error in music!"), std::string::npos) << out;
   EXPECT_NE(err.find("\"qv2.wav\" cannot be played: the recording has no sound"), std::string::npos) << err;
-  const std::string streams = RunCapture("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 silent.mp4");
+  const std::string streams = RunCommand("ffprobe -v error -show_entries stream=codec_type -of csv=p=0 silent.mp4").output;
   EXPECT_EQ(streams, "video\n");
 }
 
@@ -383,9 +358,7 @@ TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
   fs::create_symlink(PACK, broken / "do0z.avi");
   fs::create_symlink(PACK, work / "do0z.avi");
   std::ofstream(broken / "cumball.xml") << "<scene>\r\n<object name=\"o\" mesh=\"none\"/>\r\n</scene>\r\n";
-  const char* oldTemp = std::getenv("TMPDIR");
-  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
-  setenv("TMPDIR", temporary.path.c_str(), 1);
+  ScopedEnv temporaryFolder("TMPDIR", temporary.path.c_str());
   struct Case {
     const char* what;
     const TempFolder& folder;
@@ -408,6 +381,4 @@ TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
     EXPECT_NE(code, EXIT_NORMAL);
     EXPECT_TRUE(fs::is_empty(temporary.path)) << fs::directory_iterator(temporary.path)->path();
   }
-  if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
-  else unsetenv("TMPDIR");
 }

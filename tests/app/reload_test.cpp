@@ -25,6 +25,7 @@
 #include "parts/parts.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/fnv1a.h"
 
 namespace {
 
@@ -33,16 +34,10 @@ namespace fs = std::filesystem;
 constexpr int FPS = 10;
 
 uint64_t ScreenDigest() {
-  const uint32_t* pixels = frameBufferState.screenBuffer;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < size_t(WIDTH) * SCREEN_HEIGHT; ++i) hash = (hash ^ pixels[i]) * 0x100000001b3ull;
-  return hash;
+  return testsupport::Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
+using testsupport::WriteFile;
 
 // A frame-sized opaque picture of one colour.
 std::string SolidPicture(uint8_t r, uint8_t g, uint8_t b) {
@@ -119,7 +114,7 @@ class ReloadTest : public ::testing::Test {
     return frames;
   }
 
-  test_support::TempFolder folder_;
+  testsupport::TempFolder folder_;
   fs::path previous_;
 };
 

@@ -15,6 +15,7 @@
 #include "app/timeline.h"
 #include "base/frame_timer.h"
 #include "image/image.h"
+#include "tests/support/fnv1a.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ namespace {
 constexpr int FPS = 10;
 
 uint64_t ScreenDigest() {
-  const uint32_t* pixels = frameBufferState.screenBuffer;
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < size_t(WIDTH) * SCREEN_HEIGHT; ++i) hash = (hash ^ pixels[i]) * 0x100000001b3ull;
-  return hash;
+  return testsupport::Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
 // One fixed-step frame after the state in place.

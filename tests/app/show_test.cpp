@@ -16,6 +16,8 @@
 #include "base/fatal.h"
 #include "base/frame_timer.h"
 #include "tests/app/recording_parts.h"
+#include "tests/support/fnv1a.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
@@ -148,9 +150,7 @@ TEST(Show, FramesAreClearedBeforeThePartDraws) {
 
 TEST(Show, NoDisplayEndsWithExitCodeOneBeforeAnySetUp) {
   RecordingParts parts;
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  std::string saved = old != nullptr ? old : "";
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testsupport::ScopedEnv noDisplay("SDL_VIDEODRIVER", "no-such-driver");
   ShowConfig config;
   config.audio = false;
   testing::internal::CaptureStderr();
@@ -158,11 +158,6 @@ TEST(Show, NoDisplayEndsWithExitCodeOneBeforeAnySetUp) {
   testing::internal::GetCapturedStderr();
   EXPECT_TRUE(partCalls.empty());
   EXPECT_EQ(frameBufferState.screenBuffer, nullptr);
-  if (old != nullptr) {
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
-  }
 }
 
 // A late start runs every earlier frame at the fixed step without showing it, and a looping show
@@ -172,13 +167,8 @@ namespace {
 // The show's own parts on the content pack in the working directory, run headless.
 bool HaveContentPack() { return std::filesystem::exists("do0z.avi"); }
 
-// FNV-1a over the screen buffer.
 uint64_t ScreenDigest(const uint32_t* screen) {
-  uint64_t hash = 1469598103934665603ull;
-  for (int i = 0; i < WIDTH * SCREEN_HEIGHT; ++i) {
-    hash = (hash ^ screen[i]) * 1099511628211ull;
-  }
-  return hash;
+  return testsupport::Fnv1a64(screen, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
 struct FirstShown {

@@ -214,17 +214,17 @@ TEST(SyncFile, WarnsOfCuesThatNeverFire) {
 }
 
 TEST(SyncFile, WriteTextFileReplacesWholeOrRefuses) {
-  test_support::TempFolder folder;
+  testsupport::TempFolder folder;
   const std::string path = folder / "sync.txt";
   std::string error;
   ASSERT_TRUE(WriteTextFile(path, "first\n", false, error)) << error;
   // Without replace an existing file stays as it is.
   EXPECT_FALSE(WriteTextFile(path, "second\n", false, error));
   EXPECT_EQ(error, path + " already exists; it is left as it is");
-  const std::vector<uint8_t> first = test_support::ReadBytes(path);
+  const std::vector<uint8_t> first = testsupport::ReadBytes(path);
   EXPECT_EQ(std::string(first.begin(), first.end()), "first\n");
   ASSERT_TRUE(WriteTextFile(path, "third\n", true, error)) << error;
-  const std::vector<uint8_t> third = test_support::ReadBytes(path);
+  const std::vector<uint8_t> third = testsupport::ReadBytes(path);
   EXPECT_EQ(std::string(third.begin(), third.end()), "third\n");
   // No temporary file is left behind, and a folder that is not there is an error.
   int entries = 0;
@@ -246,7 +246,7 @@ class ShowSyncFile : public ::testing::Test {
     std::filesystem::current_path(previous);
   }
   static void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-  test_support::TempFolder folder;
+  testsupport::TempFolder folder;
   std::filesystem::path previous;
 };
 

@@ -31,7 +31,7 @@ struct TapSessionAfterwards {
 };
 
 SyncTables ReadSyncFile(const std::string& path) {
-  const std::vector<uint8_t> bytes = test_support::ReadBytes(path);
+  const std::vector<uint8_t> bytes = testsupport::ReadBytes(path);
   SyncTables tables;
   std::string error;
   EXPECT_TRUE(LoadSyncFile(bytes, path, tables, error)) << error;
@@ -136,7 +136,7 @@ TEST(Tap, TapsReplaceTheCuesOfTheSpanListenedTo) {
 TEST(Tap, ASessionWritesItsTapsIntoTheSyncFile) {
   TapSessionAfterwards cleanup;
   RecordingParts parts;
-  test_support::TempFolder folder;
+  testsupport::TempFolder folder;
   const std::string path = folder / "sync.txt";
   std::string error;
   ASSERT_TRUE(WriteTextFile(path, "an older file, replaced whole\n", false, error)) << error;
@@ -169,7 +169,7 @@ TEST(Tap, ASessionWritesItsTapsIntoTheSyncFile) {
 TEST(Tap, NoTapsLeaveTheFileAloneAndAFailedWriteIsAnError) {
   TapSessionAfterwards cleanup;
   RecordingParts parts;
-  test_support::TempFolder folder;
+  testsupport::TempFolder folder;
   ShowConfig config = HeadlessShowConfig(10);
   config.onFrame = [](int frame, float, const uint32_t*) { return frame < 5; };
   testing::internal::CaptureStderr();

@@ -240,20 +240,3 @@ TEST(Timeline, InstallRefusesAnOversizedTrackAndKeepsTheSyncInPlace) {
   EXPECT_EQ(timeline.tracks[2].times, saved.times);
   EXPECT_EQ(timeline.tracks[2].count, MAX_TRACK_CUES);
 }
-
-TEST(PartDispatch, NumbersOutsideTheTableDoNothing) {
-  RecordingParts parts;
-  PartSetup(0);
-  PartSetup(8);
-  PartFrame(0);
-  PartFrame(-1);
-  PartCue(0, 1);
-  PartCue(5, 1);
-  PartCue(1, 0);
-  PartCue(1, 8);
-  EXPECT_TRUE(partCalls.empty());
-  PartCue(4, 7);
-  PartFrame(7);
-  PartSetup(1);
-  EXPECT_EQ(partCalls, (std::vector<PartCall>{{'C', 7, 4, 0.0f}, {'F', 7, 0, 0.0f}, {'S', 1, 0, 0.0f}}));
-}

@@ -4,8 +4,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,6 +18,9 @@
 #include "capture/screenshot.h"
 #include "app/show.h"
 #include "tests/app/recording_parts.h"
+#include "tests/support/headless_sdl.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -49,31 +50,18 @@ void DrawPattern() {
 }
 
 // The presenter and the show on the dummy video driver, screenshots into a directory of the test's own.
-class ViewerTest : public testing::Test {
+class ViewerTest : public testsupport::HeadlessSdlTest {
  protected:
   void SetUp() override {
-    const char* old = std::getenv("SDL_VIDEODRIVER");
-    hadDriver = old != nullptr;
-    if (hadDriver) oldDriver = old;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    directory = fs::temp_directory_path() / ("qv_viewer_" + std::to_string(getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
     ScreenshotReset();
     screenshotState.directory = directory.string();
     ViewerReset();
     drawnFrames = 0;
   }
   void TearDown() override {
-    PresenterClose();
+    HeadlessSdlTest::TearDown();
     ScreenshotReset();
     ViewerReset();
-    fs::remove_all(directory);
-    if (hadDriver) {
-      setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
-    } else {
-      unsetenv("SDL_VIDEODRIVER");
-    }
   }
 
   // A windowed show on the dummy driver with the recording parts, part 1 drawing the pattern.
@@ -88,13 +76,8 @@ class ViewerTest : public testing::Test {
   }
 
   static std::vector<uint32_t> ReadScreenshot(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return {};
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint32_t> pixels(size_t(image.width) * image.height);
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-    return pixels;
+    testsupport::PngPixels png = testsupport::ReadPngFile(path.string());
+    return png.ok ? png.pixels : std::vector<uint32_t>();
   }
 
   static uint32_t WindowCentre() {
@@ -106,9 +89,8 @@ class ViewerTest : public testing::Test {
     return pixel & 0xFFFFFF;
   }
 
-  bool hadDriver = false;
-  std::string oldDriver;
-  fs::path directory;
+  testsupport::TempFolder folder;
+  const fs::path directory = folder.path;
 };
 
 }  // namespace

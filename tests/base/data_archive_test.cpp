@@ -14,51 +14,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Member {
-  std::string name;
-  std::string bytes;
-  bool deflate = true;
-};
-
-// Writes a zip archive with minizip's writer.
-void WriteZip(const std::string& path, const std::vector<Member>& members) {
-  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-  ASSERT_NE(zip, nullptr);
-  for (const Member& m : members) {
-    zip_fileinfo info{};
-    ASSERT_EQ(zipOpenNewFileInZip(zip, m.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  m.deflate ? Z_DEFLATED : 0, m.deflate ? 6 : 0),
-              ZIP_OK);
-    ASSERT_EQ(zipWriteInFileInZip(zip, m.bytes.data(), static_cast<unsigned>(m.bytes.size())),
-              ZIP_OK);
-    ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-  }
-  ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
-}
-
-std::vector<uint8_t> Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void Spit(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  Spit(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
-}
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteFile;
+using testsupport::WriteZip;
 
 std::string Text(const MemChunk& chunk) {
   return chunk.data ? std::string(reinterpret_cast<const char*>(chunk.data.get()),
@@ -80,18 +51,10 @@ std::string Noise(size_t n, uint32_t seed) {
 class DataArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "qv_archive_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    directory = pattern;
-    fs::current_path(directory);
+    folder.Enter();
     DataArchiveReset();
   }
-  void TearDown() override {
-    DataArchiveReset();
-    fs::current_path(previous);
-    fs::remove_all(directory);
-  }
+  void TearDown() override { DataArchiveReset(); }
 
   // Reads a name and returns the chunk together with what was written on standard output.
   MemChunk ReadCapturing(const char* name, std::string* out) {
@@ -101,8 +64,8 @@ class DataArchiveTest : public ::testing::Test {
     return chunk;
   }
 
-  fs::path previous;
-  fs::path directory;
+  TempFolder folder;
+  const fs::path directory = folder.path;
 };
 
 TEST_F(DataArchiveTest, LookupOrderIsWorkingDirectoryThenDataThenArchive) {
@@ -360,14 +323,14 @@ TEST_F(DataArchiveTest, DamagedMembersAreRejectedWithANamedError) {
     SCOPED_TRACE(p.label);
     DataArchiveReset();
     WriteZip("bad.zip", {{"music.wav", payload, p.deflate}});
-    std::vector<uint8_t> bytes = Slurp("bad.zip");
+    std::vector<uint8_t> bytes = ReadBytes("bad.zip");
     const size_t local = Find(bytes, "PK\x03\x04");
     const size_t central = Find(bytes, "PK\x01\x02");
     ASSERT_EQ(local, 0u);
     ASSERT_LT(central, bytes.size());
     Put32(bytes, local + p.localOffset, p.change(Get32(bytes, local + p.localOffset)));
     Put32(bytes, central + p.centralOffset, p.change(Get32(bytes, central + p.centralOffset)));
-    Spit("bad.zip", bytes);
+    WriteFile("bad.zip", bytes);
 
     ASSERT_EQ(dataArchive.Open("bad.zip"), 1);
     std::string out;
@@ -382,9 +345,9 @@ TEST_F(DataArchiveTest, GarbageOrTruncatedArchivesDoNotOpen) {
   WriteFile("garbage.zip", Noise(4000, 11));
   EXPECT_EQ(dataArchive.Open("garbage.zip"), 0);
   WriteZip("whole.zip", {{"a.bin", Noise(3000, 5)}});
-  std::vector<uint8_t> bytes = Slurp("whole.zip");
+  std::vector<uint8_t> bytes = ReadBytes("whole.zip");
   bytes.resize(bytes.size() / 2);
-  Spit("half.zip", bytes);
+  WriteFile("half.zip", bytes);
   EXPECT_EQ(dataArchive.Open("half.zip"), 0);
   EXPECT_EQ(dataArchive.isOpen, 0);
   EXPECT_EQ(dataArchive.Read("a.bin").size, 0);
@@ -396,11 +359,11 @@ TEST_F(DataArchiveTest, EveryCorruptedByteGivesTheFileOrAnEmptyChunk) {
   const std::string first = Noise(300, 21);
   const std::string second = std::string(400, 'q') + "tail";
   WriteZip("good.zip", {{"one.bin", first}, {"two.txt", second, false}});
-  const std::vector<uint8_t> good = Slurp("good.zip");
+  const std::vector<uint8_t> good = ReadBytes("good.zip");
   for (size_t at = 0; at < good.size(); ++at) {
     std::vector<uint8_t> bad = good;
     bad[at] ^= 0x5A;
-    Spit("bad.zip", bad);
+    WriteFile("bad.zip", bad);
     DataArchiveReset();
     if (dataArchive.Open("bad.zip") == 0) continue;
     testing::internal::CaptureStdout();

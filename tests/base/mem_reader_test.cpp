@@ -8,22 +8,16 @@
 #include <string>
 
 #include "base/fatal.h"
+#include "tests/support/chunks.h"
 
 namespace {
 
-MemChunk MakeChunk(const std::string& bytes) {
-  MemChunk chunk;
-  chunk.name = "test.bin";
-  chunk.data = std::make_unique<uint8_t[]>(bytes.size());
-  std::memcpy(chunk.data.get(), bytes.data(), bytes.size());
-  chunk.size = static_cast<int32_t>(bytes.size());
-  return chunk;
-}
+using testsupport::ChunkFromBytes;
 
 TEST(ReadMemTest, CopiesWhatIsLeftThenNothing) {
   std::string bytes(100, '\0');
   for (int i = 0; i < 100; ++i) bytes[i] = static_cast<char>(i);
-  MemChunk chunk = MakeChunk(bytes);
+  MemChunk chunk = ChunkFromBytes(bytes);
 
   uint8_t out[16];
   std::memset(out, 0xEE, sizeof out);
@@ -49,7 +43,7 @@ TEST(ReadMemTest, CopiesWhatIsLeftThenNothing) {
 }
 
 TEST(ReadMemTest, ExactRemainderAndEmptyChunks) {
-  MemChunk chunk = MakeChunk("abcd");
+  MemChunk chunk = ChunkFromBytes("abcd");
   char out[8] = {};
   int32_t count = -1;
   ReadMem(chunk, out, 4, &count);
@@ -81,7 +75,7 @@ TEST(ReadMemLineTest, CutsLinesAtTheLineFeed) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);
-    MemChunk chunk = MakeChunk(c.bytes);
+    MemChunk chunk = ChunkFromBytes(c.bytes);
     for (size_t k = 0; k < c.lines.size(); ++k) {
       char buffer[64];
       std::memset(buffer, 'X', sizeof buffer);
@@ -96,7 +90,7 @@ TEST(ReadMemLineTest, CutsLinesAtTheLineFeed) {
 
 TEST(ReadMemLineTest, LineThatFillsTheBufferExactlyWithItsLineFeed) {
   // 1022 characters, CR, LF: exactly 1024 bytes, the largest line a 1024-byte buffer takes.
-  MemChunk chunk = MakeChunk(std::string(1022, 'a') + "\r\n" + "b\r\n");
+  MemChunk chunk = ChunkFromBytes(std::string(1022, 'a') + "\r\n" + "b\r\n");
   char buffer[1024];
   int32_t length = 0;
   ReadMemLine(chunk, buffer, sizeof buffer, &length);
@@ -119,7 +113,7 @@ TEST(ReadMemLineDeathTest, UnreadableLinesEndTheProgramWithAnError) {
     SCOPED_TRACE(c.label);
     EXPECT_EXIT(
         {
-          MemChunk chunk = MakeChunk(c.bytes);
+          MemChunk chunk = ChunkFromBytes(c.bytes);
           char buffer[1024];
           int32_t length = 0;
           ReadMemLine(chunk, buffer, sizeof buffer, &length);
@@ -133,7 +127,7 @@ TEST(ReadMemLineDeathTest, PrintsTheErrorLineOnStandardOutput) {
   EXPECT_EXIT(
       {
         dup2(2, 1);
-        MemChunk chunk = MakeChunk(std::string(1100, 'x'));
+        MemChunk chunk = ChunkFromBytes(std::string(1100, 'x'));
         char buffer[1024];
         ReadMemLine(chunk, buffer, sizeof buffer, nullptr);
       },

@@ -2,8 +2,6 @@
 #include "capture/screenshot.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "image/image.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,16 +20,10 @@ namespace fs = std::filesystem;
 class ScreenshotTest : public testing::Test {
  protected:
   void SetUp() override {
-    directory = fs::temp_directory_path() / ("qv_shots_" + std::to_string(getpid()));
-    fs::remove_all(directory);
-    fs::create_directories(directory);
     ScreenshotReset();
     screenshotState.directory = directory.string();
   }
-  void TearDown() override {
-    ScreenshotReset();
-    fs::remove_all(directory);
-  }
+  void TearDown() override { ScreenshotReset(); }
 
   static std::vector<uint32_t> Screen(uint32_t seed) {
     std::vector<uint32_t> screen(size_t(WIDTH) * SCREEN_HEIGHT);
@@ -39,14 +33,9 @@ class ScreenshotTest : public testing::Test {
 
   // The file's pixels as opaque ARGB words, empty if it is no readable WIDTH x SCREEN_HEIGHT PNG.
   std::vector<uint32_t> Read(const std::string& name) const {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, (directory / name).c_str()) == 0) return {};
-    image.format = PNG_FORMAT_BGRA;
-    if (image.width != WIDTH || image.height != SCREEN_HEIGHT) return {};
-    std::vector<uint32_t> pixels(size_t(WIDTH) * SCREEN_HEIGHT);
-    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return {};
-    return pixels;
+    testsupport::PngPixels png = testsupport::ReadPngFile((directory / name).string());
+    if (!png.ok || png.width != WIDTH || png.height != SCREEN_HEIGHT) return {};
+    return png.pixels;
   }
 
   static std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
@@ -54,7 +43,8 @@ class ScreenshotTest : public testing::Test {
     return pixels;
   }
 
-  fs::path directory;
+  testsupport::TempFolder folder;
+  const fs::path directory = folder.path;
 };
 
 }  // namespace

@@ -19,14 +19,22 @@
 
 #include "image/image.h"
 #include "image/png_decode.h"
+#include "tests/support/chunks.h"
+#include "tests/support/command.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/wav_writer.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-using test_support::ReadBytes;
-using test_support::TempFolder;
+using testsupport::ChunkFromBytes;
+using testsupport::RunCommand;
+using testsupport::ReadBytes;
+using testsupport::ScopedEnv;
+using testsupport::StereoWav;
+using testsupport::TempFolder;
 
 // Pixel art at its most demanding: neighbouring pixels of unrelated saturated colours.
 constexpr uint32_t PALETTE[] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF00FF00,
@@ -42,33 +50,8 @@ std::vector<uint32_t> TestPattern(int width, int height, int seed) {
 
 // A WAV file of the given length: 16-bit stereo at 44100 Hz, a 440 Hz tone.
 std::vector<uint8_t> ToneWav(double seconds) {
-  const uint32_t frames = uint32_t(seconds * 44100);
-  const uint32_t dataBytes = frames * 4;
-  std::vector<uint8_t> wav;
-  auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav.push_back(uint8_t(v >> (8 * i))); };
-  auto put16 = [&](uint16_t v) { wav.push_back(uint8_t(v)); wav.push_back(uint8_t(v >> 8)); };
-  auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
-  tag("RIFF"); put32(36 + dataBytes); tag("WAVE");
-  tag("fmt "); put32(16); put16(1); put16(2); put32(44100); put32(44100 * 4); put16(4); put16(16);
-  tag("data"); put32(dataBytes);
-  for (uint32_t i = 0; i < frames; ++i) {
-    auto s = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / 44100.0)));
-    put16(s);
-    put16(s);
-  }
-  return wav;
-}
-
-// Standard output of a command line built by the test from its own paths.
-std::string RunCapture(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return StereoWav(int(seconds * testsupport::WAV_RATE),
+                   [](int i) { return int16_t(8000 * std::sin(2 * M_PI * 440 * i / 44100.0)); });
 }
 
 bool HaveFfmpeg() {
@@ -204,12 +187,7 @@ TEST(VideoWriter, PngFolderHoldsNumberedFramesAndTheMusic) {
   for (int f = 0; f < 3; ++f) {
     std::vector<uint8_t> png = ReadBytes(folder / ("frames/" + PngFrameName(f)));
     ASSERT_FALSE(png.empty()) << PngFrameName(f);
-    MemChunk chunk;
-    chunk.name = PngFrameName(f);
-    chunk.size = int32_t(png.size());
-    chunk.data = std::make_unique<uint8_t[]>(png.size());
-    std::copy(png.begin(), png.end(), chunk.data.get());
-    Image image = DecodePng(std::move(chunk));
+    Image image = DecodePng(ChunkFromBytes(png, PngFrameName(f)));
     ASSERT_EQ(image.width, 6);
     ASSERT_EQ(image.height, 4);
     for (int i = 0; i < 24; ++i) EXPECT_EQ(image.pixels[i] & 0xFFFFFF, frames[f][i] & 0xFFFFFF) << f << " " << i;
@@ -293,8 +271,7 @@ TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   }
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
   TempFolder folder;
-  const fs::path previous = fs::current_path();
-  fs::current_path(folder.path);
+  folder.Enter();
   std::string error;
   auto writer = OpenVideoWriter("pipe:1.mkv", FrameFormat{8, 6, 10, 1}, {}, error);
   ASSERT_NE(writer, nullptr) << error;
@@ -302,10 +279,9 @@ TEST(VideoWriter, NamesGivenToFfmpegAlwaysMeanFiles) {
   for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
   EXPECT_TRUE(writer->Finish()) << writer->error();
   writer.reset();
-  fs::current_path(previous);
   const std::string frames =
-      RunCapture("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 'file:" +
-                 (folder / "pipe:1.mkv") + "' 2>&1");
+      RunCommand("ffprobe -v error -count_frames -show_entries stream=nb_read_frames -of csv=p=0 'file:" +
+                 (folder / "pipe:1.mkv") + "' 2>&1").output;
   EXPECT_EQ(frames, "3\n") << "the video is not in the file pipe:1.mkv";
 }
 
@@ -331,28 +307,25 @@ std::vector<uint8_t> ClickWav(double seconds, std::initializer_list<double> clic
 TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
   TempFolder folder, temporary;
-  const char* oldTemp = std::getenv("TMPDIR");
-  const std::string savedTemp = oldTemp != nullptr ? oldTemp : "";
-  setenv("TMPDIR", temporary.path.c_str(), 1);
+  ScopedEnv temporaryFolder("TMPDIR", temporary.path.c_str());
   const std::string path = folder / "clip.mkv";
   std::string error;
   auto writer = OpenVideoWriter(path, FrameFormat{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
   const bool temporaryEmpty = fs::is_empty(temporary.path);
-  if (oldTemp != nullptr) setenv("TMPDIR", savedTemp.c_str(), 1);
-  else unsetenv("TMPDIR");
   ASSERT_NE(writer, nullptr) << error;
   EXPECT_TRUE(temporaryEmpty) << "a temporary file was made for the music";
   const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
   for (int f = 0; f < 12; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data()));
   ASSERT_TRUE(writer->Finish()) << writer->error();
 
-  const std::string pcm = RunCapture("ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 44100 -");
+  const std::string pcm = RunCommand("ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 44100 -").output;
   std::vector<int16_t> samples(pcm.size() / 2);
   std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
   // Times on the container's clock, as a player places them: the decoded sound begins at the
   // audio stream's start and the picture at the video stream's (Matroska shifts both by the
   // encoder's priming samples, which the decoder gives back).
-  const std::string starts = RunCapture("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path + "'");
+  const std::string starts =
+      RunCommand("ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 '" + path + "'").output;
   const size_t videoAt = starts.find("video,"), audioAt = starts.find("audio,");
   ASSERT_NE(videoAt, std::string::npos) << starts;
   ASSERT_NE(audioAt, std::string::npos) << starts;
@@ -370,14 +343,11 @@ TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
 
 TEST(VideoWriter, WithoutFfmpegVideoFilesNameThePackageAndOtherFormatsWork) {
   TempFolder folder;
-  const char* old = std::getenv("PATH");
-  std::string saved = old != nullptr ? old : "";
-  setenv("PATH", folder.path.c_str(), 1);
+  ScopedEnv noFfmpeg("PATH", folder.path.c_str());  // a search path without ffmpeg on it
   std::string error;
   auto video = OpenVideoWriter(folder / "show.mp4", FrameFormat{4, 2, 25, 1}, {}, error);
   std::string y4mError;
   auto y4m = OpenVideoWriter(folder / "show.y4m", FrameFormat{4, 2, 25, 1}, {}, y4mError);
-  setenv("PATH", saved.c_str(), 1);
 
   EXPECT_EQ(video, nullptr);
   EXPECT_NE(error.find("ffmpeg is not installed"), std::string::npos) << error;
@@ -401,7 +371,9 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data())) << writer->error();
   ASSERT_TRUE(writer->Finish()) << writer->error();
 
-  std::string streams = RunCapture("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'");
+  std::string streams =
+      RunCommand("ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 '" + path + "'")
+          .output;
   EXPECT_NE(streams.find("video,128,96"), std::string::npos) << streams;
   size_t audio = streams.find("audio,");
   ASSERT_NE(audio, std::string::npos) << streams;
@@ -412,7 +384,7 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   // Decoded back to RGB, every pixel is nearer to its own source colour than to any other colour
   // of the pattern: a blurring scaler or chroma that spans two source pixels would mix unrelated
   // neighbours, while the encoder's own loss stays small on average.
-  std::string rgb = RunCapture("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -");
+  std::string rgb = RunCommand("ffmpeg -v error -i '" + path + "' -f rawvideo -pix_fmt rgb24 -").output;
   ASSERT_EQ(rgb.size(), size_t(frameCount) * 128 * 96 * 3);
   auto channel = [](uint32_t colour, int ch) { return int(colour >> (16 - 8 * ch)) & 0xFF; };
   double totalError = 0;

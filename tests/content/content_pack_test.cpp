@@ -1,13 +1,9 @@
 // The content pack: generated the same twice, holding every file the parts and scenes name.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "image/image.h"
 #include "mesh/mesh.h"
@@ -16,29 +12,26 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "tests/content/content_archive.h"
+#include "tests/support/temp_folder.h"
 
 namespace ct = content_test;
 
 namespace {
 
-std::vector<char> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
 
 TEST(ContentPack, GeneratingTwiceGivesTheSameBytes) {
   ASSERT_TRUE(std::filesystem::exists(ct::GeneratorPath())) << "qvcontent is built by the default target";
-  const auto dir = std::filesystem::temp_directory_path() / ("qvcontent_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string a = (dir / "a.avi").string(), b = (dir / "b.avi").string();
+  TempFolder folder;
+  const std::string a = folder / "a.avi", b = folder / "b.avi";
   ASSERT_EQ(std::system((ct::GeneratorPath() + " " + a + " >/dev/null").c_str()), 0);
   ASSERT_EQ(std::system((ct::GeneratorPath() + " " + b + " >/dev/null").c_str()), 0);
-  const std::vector<char> first = FileBytes(a), second = FileBytes(b);
+  const std::vector<uint8_t> first = ReadBytes(a), second = ReadBytes(b);
   EXPECT_GT(first.size(), 1000000u);
   EXPECT_TRUE(first == second) << "two runs of the generator wrote different archives";
   // The archive of the build came from the same program.
-  EXPECT_TRUE(first == FileBytes(ct::BuiltArchivePath()));
-  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(first == ReadBytes(ct::BuiltArchivePath()));
 }
 
 TEST(ContentPack, GeneratorRefusesAMissingOrUnwritablePath) {

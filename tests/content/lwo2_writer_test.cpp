@@ -1,21 +1,23 @@
 // The pack's LWO2 objects: valid for an independent reader (assimp) and laid out so the show's
 // loader finds the UV map, image and clip; triangles turned to the renderer; matching morphs.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "tests/content/content_archive.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace ct = content_test;
+
+using testsupport::CommandResult;
+using testsupport::RunCommand;
+using testsupport::TempFolder;
 
 namespace {
 
@@ -31,33 +33,21 @@ TEST(Lwo2Objects, AssimpReadsEveryObject) {
   if (std::system("command -v assimp >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "assimp is not installed (scripts/setup.sh --test installs assimp-utils)";
   }
-  const auto dir = std::filesystem::temp_directory_path() / ("qv_lwo_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  TempFolder folder;
   const auto names = ObjectNames();
   ASSERT_GE(names.size(), 8u);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    const auto path = dir / name;
-    {
-      std::ofstream out(path, std::ios::binary);
-      const auto& bytes = ct::Pack().at(name);
-      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    }
-    const std::string command = "assimp info " + path.string() + " 2>&1";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    std::string output;
-    char buffer[512];
-    while (fgets(buffer, sizeof buffer, pipe.get())) output += buffer;
-    const int status = pclose(pipe.release());
-    EXPECT_EQ(status, 0) << output;
+    folder.Write(name, ct::Pack().at(name));
+    const CommandResult assimp = RunCommand("assimp info " + (folder / name) + " 2>&1");
+    const std::string& output = assimp.output;
+    EXPECT_EQ(assimp.status, 0) << output;
     // assimp reports the same triangles and the surface's image that the file holds.
     const ct::LwoRead r = ct::ReadLwo(ct::Pack().at(name));
     EXPECT_NE(output.find("Faces:              " + std::to_string(r.triangles.size() / 3)), std::string::npos)
         << output;
     EXPECT_NE(output.find("images/"), std::string::npos) << "no texture reference:\n" << output;
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Lwo2Objects, ShowReaderFindsGeometryUvMapImageAndClip) {

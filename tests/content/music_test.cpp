@@ -8,13 +8,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include "tests/content/content_archive.h"
+#include "tests/support/command.h"
+#include "tests/support/temp_folder.h"
 
 namespace ct = content_test;
 
@@ -407,16 +406,13 @@ TEST(Music, AccentsHitHarderOnThePictureBiggestMoments) {
 // Integrated loudness and true peak as ffmpeg's EBU R128 meter reports them; NAN without ffmpeg.
 std::pair<double, double> MeasureWithFfmpeg() {
   if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return {NAN, NAN};
-  const auto dir = std::filesystem::temp_directory_path() / ("qv-music-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto wav = dir / "qv2.wav", log = dir / "ebur128.txt";
-  const auto& bytes = ct::Pack().at("qv2.wav");
-  std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  const std::string command = "ffmpeg -nostdin -hide_banner -nostats -i '" + wav.string() +
-                              "' -af ebur128=peak=true -f null - >'" + log.string() + "' 2>&1";
+  testsupport::TempFolder folder;
+  folder.Write("qv2.wav", ct::Pack().at("qv2.wav"));
+  const testsupport::CommandResult meter = testsupport::RunCommand(
+      "ffmpeg -nostdin -hide_banner -nostats -i '" + (folder / "qv2.wav") + "' -af ebur128=peak=true -f null - 2>&1");
   double lufs = NAN, peak = NAN;
-  if (std::system(command.c_str()) == 0) {
-    std::ifstream in(log);
+  if (meter.status == 0) {
+    std::istringstream in(meter.output);
     std::string line;
     bool summary = false;
     while (std::getline(in, line)) {
@@ -426,7 +422,6 @@ std::pair<double, double> MeasureWithFfmpeg() {
       if (line.find("Peak:") != std::string::npos) std::sscanf(line.c_str() + line.find("Peak:") + 5, "%lf", &peak);
     }
   }
-  std::filesystem::remove_all(dir);
   return {lufs, peak};
 }
 

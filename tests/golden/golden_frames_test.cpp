@@ -19,20 +19,13 @@
 #include "app/recorder.h"
 #include "app/show.h"
 #include "app/timeline.h"
+#include "tests/support/fnv1a.h"
 
 namespace {
 
 const std::string GOLDEN_FILE = std::string(QV_SOURCE_DIR) + "/tests/golden/frames.txt";
 
-uint64_t Fnv1a64(const void* data, size_t size) {
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= bytes[i];
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
-}
+using testsupport::Fnv1a64;
 
 struct GoldenFrame {
   int frame = 0;
@@ -103,12 +96,6 @@ void WriteGoldenSet(const std::string& path, const GoldenSet& set, const std::ve
 }
 
 }  // namespace
-
-TEST(Golden, Fnv1a64KnownValues) {
-  EXPECT_EQ(Fnv1a64("", 0), 0xcbf29ce484222325ull);
-  EXPECT_EQ(Fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);
-  EXPECT_EQ(Fnv1a64("foobar", 6), 0x85944171f73967e8ull);
-}
 
 TEST(Golden, ShowFramesMatchTheirDigests) {
   ASSERT_TRUE(std::filesystem::exists("do0z.avi")) << "do0z.avi is missing from the build folder: build the content target";

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <random>
 #include <vector>
 
 #include "image/frame_effects.h"
+#include "tests/support/random_pixels.h"
 
 namespace {
+
+using testsupport::RandomPixels;
 
 // A picture that owns its pixels.
 struct Picture {
@@ -20,13 +22,6 @@ struct Picture {
   }
   uint32_t& At(int x, int y) { return pixels[size_t(y) * size_t(image.width) + size_t(x)]; }
 };
-
-std::vector<uint32_t> RandomPixels(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint32_t> v(n);
-  for (uint32_t& p : v) p = rng();
-  return v;
-}
 
 // One channel of a two-value weighted sum, as the blends define it.
 uint32_t Weigh(uint32_t x, uint32_t wx, uint32_t y, uint32_t wy, int shift) {

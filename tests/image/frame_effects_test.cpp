@@ -9,14 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/random_pixels.h"
+
 namespace {
 
-std::vector<uint32_t> RandomPixels(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::vector<uint32_t> v(n);
-  for (uint32_t& p : v) p = rng();
-  return v;
-}
+using testsupport::RandomPixels;
 
 // (v * 255) >> 8 on every byte: a full weight on one value.
 uint32_t Darken(uint32_t v) {

@@ -1,18 +1,17 @@
-// The eight row converters: hand-worked pixels, agreement with SDL's own conversion, SSE2 against
-// plain forms, and rows written with a pitch wider than the row.
+// The eight row converters: hand-worked pixels, SSE2 against plain forms, and rows written with a
+// pitch wider than the row.
 #include "image/pixel_converter.h"
-#include "platform/sdl/sdl_presenter.h"
 
-#include "platform/presenter.h"
-
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "tests/support/random_pixels.h"
+
 namespace {
+
+using testsupport::RandomPixels;
 
 const PixelLayout& Layout(int bitCount, uint32_t red, uint32_t green, uint32_t blue) {
   for (const PixelLayout& layout : PixelLayouts())
@@ -21,13 +20,6 @@ const PixelLayout& Layout(int bitCount, uint32_t red, uint32_t green, uint32_t b
       return layout;
   ADD_FAILURE() << "no layout";
   return PixelLayouts()[0];
-}
-
-std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<uint32_t> pixels(count);
-  for (uint32_t& p : pixels) p = uint32_t(random());
-  return pixels;
 }
 
 }  // namespace
@@ -99,29 +91,6 @@ TEST(PixelConverter, SelectConverterNeedsAnExactMatch) {
       {32, 0x00FF0000, 0x0000FF00, 0x00FF0000},
   };
   for (const Miss& m : misses) EXPECT_EQ(SelectConverter(m.bits, m.r, m.g, m.b), nullptr) << m.bits;
-}
-
-// SDL's own converter truncates channels the same way; every layout SDL names must agree, and the
-// presenter must find the converter for each of SDL's names.
-TEST(PixelConverter, AgreesWithSdlConversion) {
-  const uint32_t formats[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_RGB24,
-                              SDL_PIXELFORMAT_BGR24,    SDL_PIXELFORMAT_RGB565,   SDL_PIXELFORMAT_BGR565,
-                              SDL_PIXELFORMAT_XRGB1555, SDL_PIXELFORMAT_XBGR1555};
-  const int width = 37, height = 3;
-  std::vector<uint32_t> source = RandomPixels(size_t(width) * height, 7);
-  for (uint32_t format : formats) {
-    PixelConverter converter = ConverterForSdlFormat(format);
-    ASSERT_NE(converter, nullptr) << SDL_GetPixelFormatName(format);
-    int bytes = SDL_BYTESPERPIXEL(format);
-    int pitch = width * bytes;
-    std::vector<uint8_t> ours(size_t(pitch) * height), sdl(size_t(pitch) * height);
-    ConvertRows(converter, source.data(), width, height, ours.data(), pitch);
-    ASSERT_EQ(SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source.data(), width * 4, format,
-                                sdl.data(), pitch),
-              0)
-        << SDL_GetError();
-    EXPECT_EQ(ours, sdl) << SDL_GetPixelFormatName(format);
-  }
 }
 
 TEST(PixelConverter, FastFormsMatchPlainFormsOnRandomRows) {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "image/png_decode.h"
+#include "tests/support/chunks.h"
 #include "tests/support/png_writer.h"
-#include "tests/support/scene_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QV_HAS_MALLOC_HOOKS 1

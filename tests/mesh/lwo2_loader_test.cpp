@@ -13,37 +13,27 @@
 #include <random>
 #include <string>
 
+#include "tests/support/chunks.h"
 #include "tests/support/lwo2_writer.h"
+#include "tests/support/scoped_env.h"
 
 namespace {
 
-using test::Bytes;
-using test::Lwo2Writer;
-using test::Point;
-using test::UvEntry;
+using testsupport::Bytes;
+using testsupport::ChunkFromBytes;
+using testsupport::Lwo2Writer;
+using testsupport::Point;
+using testsupport::Square;
+using testsupport::UvEntry;
 
 // Loads `bytes` as a file named `name`; what went to standard error lands in `messages`.
 int Load(Mesh& mesh, const Bytes& bytes, std::string* messages = nullptr,
          const std::string& name = "objects/thing.lwo") {
   testing::internal::CaptureStderr();
-  const int result = LoadLwo(mesh, test::ToMemChunk(bytes, name));
+  const int result = LoadLwo(mesh, ChunkFromBytes(bytes, name));
   const std::string captured = testing::internal::GetCapturedStderr();
   if (messages != nullptr) *messages = captured;
   return result;
-}
-
-// A unit square in the z = 0 plane as two triangles, one surface with a UV map and an image.
-Lwo2Writer Square() {
-  Lwo2Writer writer;
-  writer.Tags({"Default"})
-      .Layer()
-      .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})
-      .UvMap("Texture", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}})
-      .Triangles({{0, 1, 2}, {0, 2, 3}})
-      .PolygonTags({0, 0})
-      .Clip(1, "Images/Wall.png")
-      .Surface("Default", "Texture", 1);
-  return writer;
 }
 
 void ExpectUntouched(const Mesh& mesh) {
@@ -289,7 +279,7 @@ TEST(LoadLwo, NonTrianglePolygonShowsItsMessageAndFails) {
   };
   for (const auto& polygons : shapes) {
     Lwo2Writer writer;
-    writer.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}).Add(test::PolygonsChunk(polygons));
+    writer.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}).Add(testsupport::PolygonsChunk(polygons));
     Mesh mesh;
     std::string messages;
     EXPECT_EQ(Load(mesh, writer.Build(), &messages, "quad.lwo"), 0);
@@ -310,7 +300,7 @@ TEST(LoadLwo, EmptyChunkOrObjectWithoutTrianglesFails) {
   EXPECT_EQ(Load(mesh, pointsOnly.Build(), &messages), 0);
   // Polygons of other types than FACE are skipped.
   Lwo2Writer patches;
-  patches.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}).Add(test::PolygonsChunk({{0, 1, 2}}, "PTCH"));
+  patches.Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}).Add(testsupport::PolygonsChunk({{0, 1, 2}}, "PTCH"));
   EXPECT_EQ(Load(mesh, patches.Build(), &messages), 0);
   ExpectUntouched(mesh);
 }
@@ -334,14 +324,14 @@ TEST(LoadLwo, LaterLayersAddToTheCountsOnly) {
 
 TEST(LoadLwo, SkipsUnknownZeroLengthAndNestedChunks) {
   // A nested FORM is not entered: its points do not count.
-  Bytes nested = test::Form({test::PointsChunk({{9, 9, 9}})});
+  Bytes nested = testsupport::Form({testsupport::PointsChunk({{9, 9, 9}})});
   Lwo2Writer writer;
-  writer.Add(test::Chunk("BBOX", {}))
-      .Add(test::Chunk("DESC", {}))
+  writer.Add(testsupport::Chunk("BBOX", {}))
+      .Add(testsupport::Chunk("DESC", {}))
       .Add(nested)
       .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})
-      .Add(test::Chunk("XXXX", Bytes(17, 0xAB)))
-      .Add(test::Chunk("VMAD", {}))
+      .Add(testsupport::Chunk("XXXX", Bytes(17, 0xAB)))
+      .Add(testsupport::Chunk("VMAD", {}))
       .Triangles({{0, 1, 2}});
   Mesh mesh;
   ASSERT_EQ(Load(mesh, writer.Build()), 1);
@@ -353,20 +343,20 @@ TEST(LoadLwo, DebugLinesAppearOnlyWhenAskedFor) {
   writer.Tags({"S"})
       .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}})
       .UvMap("uv", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}})
-      .Add(test::WeightMapChunk("weight", {{0, 1.0f}, {2, 0.5f}}))
+      .Add(testsupport::WeightMapChunk("weight", {{0, 1.0f}, {2, 0.5f}}))
       .Triangles({{0, 1, 2}})
       .PolygonTags({0})
       .Surface("S", "uv");
   const Bytes bytes = writer.Build();
   Mesh quiet;
   std::string messages;
-  unsetenv("QVDEMO_DEBUG");
+  testsupport::ScopedEnv debug("QVDEMO_DEBUG", nullptr);
   ASSERT_EQ(Load(quiet, bytes, &messages), 1);
   EXPECT_EQ(messages, "");
-  setenv("QVDEMO_DEBUG", "1", 1);
+  debug.Set("1");
   Mesh loud;
   const int result = Load(loud, bytes, &messages);
-  unsetenv("QVDEMO_DEBUG");
+  debug.Set(nullptr);
   ASSERT_EQ(result, 1);
   // UVs: 3 entries of 10 bytes with dimension 2; weights: 2 entries of 6 bytes, dimension 1.
   EXPECT_NE(messages.find("Mesh: 1\tUVs:3/3\n"), std::string::npos) << messages;
@@ -374,42 +364,17 @@ TEST(LoadLwo, DebugLinesAppearOnlyWhenAskedFor) {
   EXPECT_NE(messages.find("PTags: 4 - 1\n"), std::string::npos) << messages;
 }
 
-TEST(Lwo2Writer, AnIndependentReaderSeesTheSameObject) {
-  // The fixtures are only as good as the writer: assimp, when installed, must read its output
-  // as the same two surfaces, triangles and image.
-  if (std::system("assimp version >/dev/null 2>&1") != 0) GTEST_SKIP() << "assimp is not installed";
-  Lwo2Writer writer = Square();
-  writer.Surface("Other");
-  const Bytes bytes = writer.Build();
-  const std::string path = std::string(QV_BINARY_DIR) + "/lwo2_writer_check.lwo";
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-  std::fclose(file);
-  FILE* pipe = popen(("assimp info '" + path + "' -v 2>&1").c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string report;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe) != nullptr) report += line;
-  pclose(pipe);
-  std::remove(path.c_str());
-  EXPECT_NE(report.find("Importing file ...                   OK"), std::string::npos) << report;
-  EXPECT_NE(report.find("Faces:              2\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("'Default'"), std::string::npos) << report;
-  EXPECT_NE(report.find("$tex.file"), std::string::npos) << report;
-}
-
 // --- Malformed files ---------------------------------------------------------------------------
 
 // A sound triangle file whose chunk list a case can change before it is wrapped in a FORM.
 std::vector<Bytes> TriangleChunks() {
-  return {test::TagsChunk({"S"}),
-          test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
-          test::UvMapChunk("uv", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}}),
-          test::PolygonsChunk({{0, 1, 2}}),
-          test::PolygonTagsChunk({0}),
-          test::ClipChunk(1, "Images/T.png"),
-          test::SurfaceChunk("S", "uv", 1)};
+  return {testsupport::TagsChunk({"S"}),
+          testsupport::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}),
+          testsupport::UvMapChunk("uv", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}}),
+          testsupport::PolygonsChunk({{0, 1, 2}}),
+          testsupport::PolygonTagsChunk({0}),
+          testsupport::ClipChunk(1, "Images/T.png"),
+          testsupport::SurfaceChunk("S", "uv", 1)};
 }
 
 void SetBe32(Bytes& bytes, size_t at, uint32_t value) {
@@ -417,7 +382,7 @@ void SetBe32(Bytes& bytes, size_t at, uint32_t value) {
 }
 
 Bytes WithFormLength(uint32_t length) {
-  Bytes bytes = test::Form(TriangleChunks());
+  Bytes bytes = testsupport::Form(TriangleChunks());
   SetBe32(bytes, 4, length);
   return bytes;
 }
@@ -425,23 +390,23 @@ Bytes WithFormLength(uint32_t length) {
 Bytes Replacing(size_t which, Bytes chunk) {
   std::vector<Bytes> chunks = TriangleChunks();
   chunks[which] = std::move(chunk);
-  return test::Form(chunks);
+  return testsupport::Form(chunks);
 }
 
 Bytes Appending(Bytes chunk) {
   std::vector<Bytes> chunks = TriangleChunks();
   chunks.push_back(std::move(chunk));
-  return test::Form(chunks);
+  return testsupport::Form(chunks);
 }
 
 Bytes ManyPoints(int count) {
   std::vector<Point> points(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) points[size_t(i)] = {float(i), 0, 0};
-  return test::Form({test::PointsChunk(points), test::PolygonsChunk({{0, 1, 2}})});
+  return testsupport::Form({testsupport::PointsChunk(points), testsupport::PolygonsChunk({{0, 1, 2}})});
 }
 
 Bytes TextChunk(const char* id, const std::string& text) {
-  return test::Chunk(id, Bytes(text.begin(), text.end()));
+  return testsupport::Chunk(id, Bytes(text.begin(), text.end()));
 }
 
 struct MalformedCase {
@@ -458,30 +423,30 @@ const MalformedCase MALFORMED_CASES[] = {
      "not an LWO2 object"},
     {"no FORM at the start",
      [] {
-       return Bytes(test::PointsChunk({{0, 0, 0}}));
+       return Bytes(testsupport::PointsChunk({{0, 0, 0}}));
      },
      "not an LWO2 object"},
-    {"FORM without a type", [] { return test::Chunk("FORM", {}); }, "has no type"},
+    {"FORM without a type", [] { return testsupport::Chunk("FORM", {}); }, "has no type"},
     {"FORM length beyond the file", [] { return WithFormLength(100000); }, "runs past the end"},
     {"FORM length far beyond the file", [] { return WithFormLength(0xFFFFFFFFu); },
      "runs past the end"},
     {"file cut in the middle",
      [] {
-       Bytes bytes = test::Form(TriangleChunks());
+       Bytes bytes = testsupport::Form(TriangleChunks());
        bytes.resize(bytes.size() / 2);
        return bytes;
      },
      "runs past the end"},
     {"PNTS length beyond its FORM",
      [] {
-       Bytes pnts = test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+       Bytes pnts = testsupport::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
        SetBe32(pnts, 4, 0xFFFFFFF0u);
        return Replacing(1, pnts);
      },
      "PNTS of 4294967280 bytes runs past the end"},
     {"sub-chunk length one byte too long",
      [] {
-       Bytes clip = test::ClipChunk(1, "Images/T.png");
+       Bytes clip = testsupport::ClipChunk(1, "Images/T.png");
        SetBe32(clip, 4, uint32_t(clip.size() - 8 + 1));
        return Appending(clip);
      },
@@ -489,55 +454,55 @@ const MalformedCase MALFORMED_CASES[] = {
     {"PNTS length not a multiple of 12",
      [] {
        Bytes data(13, 0);
-       return Replacing(1, test::Chunk("PNTS", data));
+       return Replacing(1, testsupport::Chunk("PNTS", data));
      },
      "PNTS length 13 is not a multiple of 12"},
     {"polygon index at the point count",
      [] {
-       return Replacing(3, test::PolygonsChunk({{0, 1, 3}}));
+       return Replacing(3, testsupport::PolygonsChunk({{0, 1, 3}}));
      },
      "names vertex 3 of a layer of 3 points"},
     {"polygon index in the long form",
      [] {
-       return Replacing(3, test::PolygonsChunk({{0, 0xFF01, 2}}));
+       return Replacing(3, testsupport::PolygonsChunk({{0, 0xFF01, 2}}));
      },
      "names vertex 65281"},
     {"polygon cut off after its count",
      [] {
        Bytes data = {'F', 'A', 'C', 'E', 0, 3, 0, 0};
-       return Replacing(3, test::Chunk("POLS", data));
+       return Replacing(3, testsupport::Chunk("POLS", data));
      },
      "cut off"},
     {"polygons before any points",
      [] {
-       return test::Form({test::PolygonsChunk({{0, 1, 2}}), test::PointsChunk({{0, 0, 0}})});
+       return testsupport::Form({testsupport::PolygonsChunk({{0, 1, 2}}), testsupport::PointsChunk({{0, 0, 0}})});
      },
      "before any points"},
     {"POLS without a type",
      [] {
-       return Replacing(3, test::Chunk("POLS", {'F', 'A'}));
+       return Replacing(3, testsupport::Chunk("POLS", {'F', 'A'}));
      },
      "has no type"},
     {"40000 points in one chunk", [] { return ManyPoints(40000); }, "more than the 32767"},
     {"32768 points in two layers",
      [] {
        std::vector<Point> points(16384);
-       return test::Form({test::PointsChunk(points), test::PointsChunk(points),
-                          test::PointsChunk({{0, 0, 0}}), test::PolygonsChunk({{0, 0, 0}})});
+       return testsupport::Form({testsupport::PointsChunk(points), testsupport::PointsChunk(points),
+                          testsupport::PointsChunk({{0, 0, 0}}), testsupport::PolygonsChunk({{0, 0, 0}})});
      },
      "32768 points in all"},
     {"21 tags",
      [] {
        std::vector<std::string> tags;
        for (int i = 0; i < 21; ++i) tags.push_back(std::string("T").append(std::to_string(i)));
-       return Replacing(0, test::TagsChunk(tags));
+       return Replacing(0, testsupport::TagsChunk(tags));
      },
      "more than 20 tags"},
     {"21 surfaces",
      [] {
        std::vector<Bytes> chunks = TriangleChunks();
-       for (int i = 0; i < 20; ++i) chunks.push_back(test::SurfaceChunk(std::string("X").append(std::to_string(i))));
-       return test::Form(chunks);
+       for (int i = 0; i < 20; ++i) chunks.push_back(testsupport::SurfaceChunk(std::string("X").append(std::to_string(i))));
+       return testsupport::Form(chunks);
      },
      "more than 20 surfaces"},
     {"unterminated tag", [] { return Replacing(0, TextChunk("TAGS", "Default")); },
@@ -558,19 +523,19 @@ const MalformedCase MALFORMED_CASES[] = {
      "no dimension"},
     {"UV entry naming a vertex that does not exist",
      [] {
-       return Replacing(2, test::UvMapChunk("uv", {{0, 0, 0}, {3, 1, 1}}));
+       return Replacing(2, testsupport::UvMapChunk("uv", {{0, 0, 0}, {3, 1, 1}}));
      },
      "names vertex 3 of a layer of 3 points"},
     {"UV map before any points",
      [] {
        std::vector<Bytes> chunks = TriangleChunks();
        std::swap(chunks[1], chunks[2]);
-       return test::Form(chunks);
+       return testsupport::Form(chunks);
      },
      "names vertex 0 of a layer of 0 points"},
     {"UV map ending in a partial entry",
      [] {
-       Bytes vmap = test::UvMapChunk("uv", {{0, 0, 0}});
+       Bytes vmap = testsupport::UvMapChunk("uv", {{0, 0, 0}});
        vmap.push_back(0);
        vmap.push_back(1);
        SetBe32(vmap, 4, uint32_t(vmap.size() - 8));
@@ -579,18 +544,18 @@ const MalformedCase MALFORMED_CASES[] = {
      "partial entry"},
     {"PTAG entry cut off",
      [] {
-       return Replacing(4, test::Chunk("PTAG", {'S', 'U', 'R', 'F', 0, 0, 0}));
+       return Replacing(4, testsupport::Chunk("PTAG", {'S', 'U', 'R', 'F', 0, 0, 0}));
      },
      "cut off"},
-    {"CLIP shorter than 10 bytes", [] { return Appending(test::Chunk("CLIP", Bytes(9, 0))); },
+    {"CLIP shorter than 10 bytes", [] { return Appending(testsupport::Chunk("CLIP", Bytes(9, 0))); },
      "shorter than 10"},
     {"CLIP path unterminated",
      [] { return Appending(TextChunk("CLIP", std::string("\0\0\0\x02STIL\0\x04Wall", 14))); },
      "file name runs past"},
     {"CLIP with nothing after its header",
-     [] { return Appending(test::Chunk("CLIP", Bytes(10, 0))); }, "file name runs past"},
+     [] { return Appending(testsupport::Chunk("CLIP", Bytes(10, 0))); }, "file name runs past"},
     {"image name of 20 characters",
-     [] { return Replacing(5, test::ClipChunk(1, "Images/01234567890123456789")); },
+     [] { return Replacing(5, testsupport::ClipChunk(1, "Images/01234567890123456789")); },
      "longer than 19"},
 };
 
@@ -619,7 +584,7 @@ TEST(LoadLwo, TheSoundBaseOfTheMalformedCasesLoads) {
   // Guards the table above: each case breaks a file that is otherwise accepted.
   Mesh mesh;
   std::string messages;
-  ASSERT_EQ(Load(mesh, test::Form(TriangleChunks()), &messages), 1) << messages;
+  ASSERT_EQ(Load(mesh, testsupport::Form(TriangleChunks()), &messages), 1) << messages;
   EXPECT_STREQ(mesh.surfaceImage[0], "T.png");
   EXPECT_EQ(mesh.polygons[0].v[2], 0.0f);
 }
@@ -628,20 +593,20 @@ TEST(LoadLwo, TwentySurfacesAndTwentyTagsAreAccepted) {
   std::vector<std::string> tags;
   std::vector<Bytes> chunks;
   for (int i = 0; i < 20; ++i) tags.push_back(std::string("S").append(std::to_string(i)));
-  chunks.push_back(test::TagsChunk(tags));
-  chunks.push_back(test::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
-  chunks.push_back(test::PolygonsChunk({{0, 1, 2}}));
-  chunks.push_back(test::PolygonTagsChunk({19}));
-  for (int i = 0; i < 20; ++i) chunks.push_back(test::SurfaceChunk(tags[size_t(i)]));
+  chunks.push_back(testsupport::TagsChunk(tags));
+  chunks.push_back(testsupport::PointsChunk({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+  chunks.push_back(testsupport::PolygonsChunk({{0, 1, 2}}));
+  chunks.push_back(testsupport::PolygonTagsChunk({19}));
+  for (int i = 0; i < 20; ++i) chunks.push_back(testsupport::SurfaceChunk(tags[size_t(i)]));
   Mesh mesh;
-  ASSERT_EQ(Load(mesh, test::Form(chunks)), 1);
+  ASSERT_EQ(Load(mesh, testsupport::Form(chunks)), 1);
   EXPECT_EQ(mesh.surfaceCount, 20);
   EXPECT_EQ(mesh.surfacePolygons[19], (std::vector<int>{0}));
 }
 
 TEST(LoadLwo, RandomlyDamagedFilesLoadSoundlyOrNotAtAll) {
   // Every accepted mesh must keep the invariants the renderer relies on.
-  const Bytes sound = test::Form(TriangleChunks());
+  const Bytes sound = testsupport::Form(TriangleChunks());
   std::mt19937 random(1234);
   int accepted = 0;
   for (int round = 0; round < 3000; ++round) {

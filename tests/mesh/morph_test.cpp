@@ -9,13 +9,15 @@
 
 #include "mesh/lwo2_loader.h"
 #include "base/fatal.h"
+#include "tests/support/chunks.h"
 #include "tests/support/lwo2_writer.h"
 
 namespace {
 
-using test::Bytes;
-using test::Lwo2Writer;
-using test::Point;
+using testsupport::Bytes;
+using testsupport::ChunkFromBytes;
+using testsupport::Lwo2Writer;
+using testsupport::Point;
 
 Bytes Object(const std::vector<Point>& points, const std::vector<std::array<int, 3>>& triangles) {
   Lwo2Writer writer;
@@ -31,11 +33,11 @@ const std::vector<std::array<int, 3>> TRIANGLES = {{0, 1, 2}, {1, 3, 2}};
 class MorphTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(LoadLwo(mesh, test::ToMemChunk(Object(BASE, TRIANGLES), "base.lwo")), 1);
+    ASSERT_EQ(LoadLwo(mesh, ChunkFromBytes(Object(BASE, TRIANGLES), "base.lwo")), 1);
     loaded = mesh.vertices;
   }
   int LoadTarget(const Bytes& bytes) {
-    return LoadMorphTarget(mesh, test::ToMemChunk(bytes, "target.lwo"));
+    return LoadMorphTarget(mesh, ChunkFromBytes(bytes, "target.lwo"));
   }
 
   Mesh mesh;
@@ -120,7 +122,7 @@ TEST_F(MorphTest, EmptyOrBrokenTargetFailsWithoutEndingTheProgram) {
 TEST(LoadMorphTarget, NeedsALoadedMesh) {
   Mesh mesh;
   testing::internal::CaptureStdout();
-  EXPECT_EQ(LoadMorphTarget(mesh, test::ToMemChunk(Object(BASE, TRIANGLES), "target.lwo")), 0);
+  EXPECT_EQ(LoadMorphTarget(mesh, ChunkFromBytes(Object(BASE, TRIANGLES), "target.lwo")), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "No object preloaded in Morph");
   EXPECT_EQ(mesh.morphStage, 0);
   EXPECT_EQ(mesh.morph, nullptr);

@@ -1,33 +1,50 @@
-// Tests that a missing or broken file of the show stops it at set-up, naming the file.
+// The parts' shared helpers: timer arithmetic, the shared random sequence, and a missing or broken
+// file of the show stopping it at set-up, named.
 #include "parts/part_common.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "base/fatal.h"
+#include "base/truncate.h"
 #include "app/show.h"
 #include "tests/support/png_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
+TEST(PartArithmetic, TimerAmountsTruncateTowardZeroAndStayDefined) {
+  const struct {
+    double value;
+    int expected;
+  } cases[] = {{254.7, 254}, {-2.55, -2}, {127.5, 127}, {-0.4, 0}, {1e20, INT32_MAX},
+               {-1e20, INT32_MIN}, {NAN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(TruncToInt32Saturated(c.value), c.expected) << c.value;
+  // A sine of -0.01 inverts with amount 254 once the fade takes the low eight bits.
+  EXPECT_EQ(TruncToInt32Saturated(-0.01 * 255) & 0xFF, 254);
+}
+
+TEST(PartRandom, StartsAt41AndFollowsTheSharedSequence) {
+  PartRandomReset();
+  EXPECT_EQ(PartRandom(), 41);
+  EXPECT_EQ(PartRandom(), 18467);
+  EXPECT_EQ(PartRandom(), 6334);
+  PartRandomReset();
+  EXPECT_EQ(PartRandom(), 41);
+}
+
 const std::string PACK = std::string(QV_BINARY_DIR) + "/do0z.avi";
 
+// Every test works in a fresh, empty working directory of its own.
 class ShowSetUpFailure : public ::testing::Test {
  protected:
   void SetUp() override {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    previous_ = std::filesystem::current_path();
-    dir_ = std::filesystem::temp_directory_path() / ("qv_setup_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
+    folder.Enter();
   }
   static int RunHeadless() {
     ShowConfig config;
@@ -37,7 +54,7 @@ class ShowSetUpFailure : public ::testing::Test {
     config.stopRequested = [] { return true; };
     return RunShow(config);
   }
-  std::filesystem::path previous_, dir_;
+  testsupport::TempFolder folder;
 };
 
 TEST_F(ShowSetUpFailure, NoDataAtAllStopsAtTheFirstSceneFile) {
@@ -47,7 +64,7 @@ TEST_F(ShowSetUpFailure, NoDataAtAllStopsAtTheFirstSceneFile) {
 TEST_F(ShowSetUpFailure, AnUndecodablePictureIsNamed) {
   if (!std::filesystem::exists(PACK)) GTEST_SKIP() << "the content pack is not built";
   std::filesystem::copy_file(PACK, "do0z.avi");
-  std::ofstream("bk2.png", std::ios::binary) << "this is no picture";  // disk beats the archive
+  folder.Write("bk2.png", "this is no picture");  // disk beats the archive
   EXPECT_EXIT(RunHeadless(), ::testing::ExitedWithCode(EXIT_FATAL_DATA), "bk2.png");
 }
 
@@ -60,7 +77,7 @@ TEST_F(ShowSetUpFailure, ATextureOfTheWrongSizeIsNamedOnceAtSetUp) {
   small.width = 64;
   small.height = 32;
   small.rows.assign(32, std::string(64 * 3, '\x40'));
-  std::ofstream("texture2.png", std::ios::binary) << testsupport::WritePng(small);
+  folder.Write("texture2.png", testsupport::WritePng(small));
   const int problems = DataProblemCount();
   testing::internal::CaptureStdout();
   EXPECT_EQ(RunHeadless(), EXIT_NORMAL);

@@ -31,8 +31,8 @@ struct WatchCloser {
 }  // namespace
 
 TEST(FileWatch, ReportsWritesRenamesAndRemovalsByNameOnce) {
-  test_support::TempFolder folder;
-  test_support::TempFolder other;
+  testsupport::TempFolder folder;
+  testsupport::TempFolder other;
   WatchCloser closer;
   std::string error;
   ASSERT_TRUE(FileWatchOpen({folder.path.string(), folder / "missing", other.path.string()}, error)) << error;
@@ -64,7 +64,7 @@ TEST(FileWatch, ReportsWritesRenamesAndRemovalsByNameOnce) {
 }
 
 TEST(FileWatch, NoFolderToWatchIsAnError) {
-  test_support::TempFolder folder;
+  testsupport::TempFolder folder;
   WatchCloser closer;
   std::string error;
   EXPECT_FALSE(FileWatchOpen({folder / "missing"}, error));

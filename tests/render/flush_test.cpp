@@ -11,7 +11,7 @@
 
 #include "base/simd.h"
 #include "render/projection.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 

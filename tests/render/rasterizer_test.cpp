@@ -4,20 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "render/render_state.h"
 #include "render/triangle_fill.h"
+#include "tests/support/random_pixels.h"
 
 namespace {
 
-std::vector<uint32_t> RandomPixels(size_t count, uint32_t seed) {
-  std::vector<uint32_t> p(count);
-  std::mt19937 rng(seed);
-  for (uint32_t& x : p) x = rng();
-  return p;
-}
+using testsupport::RandomPixels;
 
 RenderTriangle SampleTriangle() {
   RenderTriangle t;

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "render/flush.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 

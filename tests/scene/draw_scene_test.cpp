@@ -11,7 +11,7 @@
 #include "render/render_state.h"
 #include "render/triangle_list.h"
 #include "scene/xml_scene.h"
-#include "tests/support/scene_files.h"
+#include "tests/support/chunks.h"
 
 namespace {
 

@@ -3,11 +3,13 @@
 
 #include "base/fatal.h"
 #include "scene/scene.h"
-#include "tests/support/scene_files.h"
+#include "tests/support/chunks.h"
+#include "tests/support/motion_file.h"
 
 namespace {
 
 using testsupport::ChunkFromBytes;
+using testsupport::MissingChunk;
 using testsupport::MotionFile;
 using testsupport::MotionRecord;
 
@@ -97,6 +99,7 @@ TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSizeAndTheFile) {
     const char* what;
     std::string bytes;
     const char* message;
+    bool missing = false;  // no file at all rather than these bytes
   };
   std::string wrongVersion = MotionFile({Record(0, 1)}, 1);
   std::string badMagic = MotionFile({Record(0, 1)});
@@ -105,7 +108,7 @@ TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSizeAndTheFile) {
       {"version 1", wrongVersion, "ERROR: Invalid version in Motion memchunk (size 108) should be 2"},
       {"bad magic", badMagic, "ERROR: Error Reading Motion memchunk (size 108)"},
       {"too short", std::string("QMOT\x02\0\0\0", 8), "ERROR: Error Reading Motion memchunk (size 8)"},
-      {"missing file", std::string(), "ERROR: Error Reading Motion memchunk (size 0)"},
+      {"missing file", std::string(), "ERROR: Error Reading Motion memchunk (size 0)", true},
   };
   for (const Case& c : cases) {
     SceneObject object;
@@ -114,7 +117,8 @@ TEST(LoadMotionTest, RejectionsKeepThePreviousMotionAndNameTheSizeAndTheFile) {
     previous->AddFovKey();
     const int problems = DataProblemCount();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(object.LoadMotion(ChunkFromBytes(c.bytes, "path2.mot")), 0) << c.what;
+    EXPECT_EQ(object.LoadMotion(c.missing ? MissingChunk("path2.mot") : ChunkFromBytes(c.bytes, "path2.mot")), 0)
+        << c.what;
     const std::string report = testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find(c.message), std::string::npos) << c.what << ": " << report;
     EXPECT_NE(report.find("path2.mot: not a motion file the show can read"), std::string::npos) << c.what << ": " << report;

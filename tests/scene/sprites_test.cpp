@@ -7,7 +7,7 @@
 
 #include "render/flush.h"
 #include "scene/scene.h"
-#include "tests/render/render_fixture.h"
+#include "tests/support/render_fixture.h"
 
 namespace {
 

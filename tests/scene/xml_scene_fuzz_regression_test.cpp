@@ -8,7 +8,7 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
-#include "tests/support/scene_files.h"
+#include "tests/support/chunks.h"
 
 namespace {
 

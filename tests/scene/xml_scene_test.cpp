@@ -11,14 +11,18 @@
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
-#include "tests/support/scene_files.h"
+#include "tests/support/chunks.h"
+#include "tests/support/lwo2_writer.h"
+#include "tests/support/motion_file.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 using testsupport::ChunkFromBytes;
+using testsupport::MissingChunk;
 using testsupport::MotionFile;
 using testsupport::MotionRecord;
-using testsupport::ScratchDirectory;
+using testsupport::TempFolder;
 using testsupport::TinyLwo;
 
 std::string CrLf(const std::vector<std::string>& lines) {
@@ -47,15 +51,16 @@ std::vector<std::string> WithBall(std::vector<std::string> body) {
 }
 
 // Death tests see standard error; messages printed on standard output are sent there first.
-void LoadToStderr(const std::vector<std::string>& lines) {
+void LoadToStderr(const std::vector<std::string>& lines, bool missing) {
   dup2(2, 1);
   Scene scene;
-  LoadScene(scene, ChunkFromBytes(CrLf(lines), "scene.xml"), 0.0f);
+  LoadScene(scene, missing ? MissingChunk("scene.xml") : ChunkFromBytes(CrLf(lines), "scene.xml"), 0.0f);
 }
 
 class XmlSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    directory.Enter();  // the loader reads the files a scene names from the working directory
     XmlLoaderReset();
     DataArchiveReset();
   }
@@ -63,7 +68,7 @@ class XmlSceneTest : public ::testing::Test {
     XmlLoaderReset();
     DataArchiveReset();
   }
-  ScratchDirectory directory;
+  TempFolder directory;
 };
 
 using XmlSceneDeathTest = XmlSceneTest;
@@ -373,6 +378,7 @@ struct FatalCase {
   std::vector<std::string> lines;
   const char* message;
   int code;
+  bool missing = false;  // no scene file at all rather than these lines
 };
 
 TEST_F(XmlSceneDeathTest, FatalErrorsEndWithTheirMessageAndCode) {
@@ -402,12 +408,12 @@ TEST_F(XmlSceneDeathTest, FatalErrorsEndWithTheirMessageAndCode) {
       {"zfile not a zip", {"<zfile filename=\"thing.lwo\"/>"},
        "ERROR:                    XML: Zfile  \\(thing.lwo\\)  -  could not be opened!", EXIT_FATAL_DATA},
       {"zfile outside the directory", {"<zfile filename=\"../x.zip\"/>"}, "Zfile  \\(../x.zip\\)  -  could not be opened", EXIT_FATAL_DATA},
-      {"missing scene file", {}, "ReadMemLine error!", EXIT_FATAL_DATA},
+      {"missing scene file", {}, "ReadMemLine error!", EXIT_FATAL_DATA, true},
       {"line too long", {"<scene>", std::string(1023, ' ')}, "ReadMemLine error!", EXIT_FATAL_DATA},
   };
   directory.Write("thing.lwo", TinyLwo("a.png"));
   for (const FatalCase& c : cases) {
-    EXPECT_EXIT(LoadToStderr(c.lines), ::testing::ExitedWithCode(c.code), c.message) << c.what;
+    EXPECT_EXIT(LoadToStderr(c.lines, c.missing), ::testing::ExitedWithCode(c.code), c.message) << c.what;
   }
 }
 

@@ -1,16 +1,14 @@
-// A tiny LWO2 writer that builds object files in memory for the tests.
+// A small LWO2 writer that builds object files in memory for the tests, and two objects made with it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "base/mem_chunk.h"
-
-namespace test {
+namespace testsupport {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -30,7 +28,9 @@ inline void PutFloat(Bytes& out, float value) {
   PutBe32(out, bits);
 }
 
-inline void PutId(Bytes& out, const char* id) { out.insert(out.end(), id, id + 4); }
+inline void PutId(Bytes& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(id[i]));
+}
 
 inline void PutBytes(Bytes& out, const Bytes& more) {
   out.insert(out.end(), more.begin(), more.end());
@@ -234,13 +234,33 @@ class Lwo2Writer {
   std::vector<Bytes> chunks_;
 };
 
-inline MemChunk ToMemChunk(const Bytes& bytes, const std::string& name) {
-  MemChunk chunk;
-  chunk.name = name;
-  chunk.size = int32_t(bytes.size());
-  chunk.data = std::make_unique<uint8_t[]>(bytes.size());
-  if (!bytes.empty()) std::memcpy(chunk.data.get(), bytes.data(), bytes.size());
-  return chunk;
+// A unit square in the z = 0 plane as two triangles, one surface "Default" with the UV map
+// "Texture" and the image "Images/Wall.png".
+inline Lwo2Writer Square() {
+  Lwo2Writer writer;
+  writer.Tags({"Default"})
+      .Layer()
+      .Points({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}})
+      .UvMap("Texture", {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}, {3, 0, 1}})
+      .Triangles({{0, 1, 2}, {0, 2, 3}})
+      .PolygonTags({0, 0})
+      .Clip(1, "Images/Wall.png")
+      .Surface("Default", "Texture", 1);
+  return writer;
 }
 
-}  // namespace test
+// The smallest useful object, as a file's bytes: one triangle (moved by shift along x) in one
+// surface "Skin" whose image is "Images/" + imageName.
+inline std::string TinyLwo(const std::string& imageName, float shift = 0.0f) {
+  const Bytes bytes = Lwo2Writer()
+                          .Tags({"Skin"})
+                          .Points({{shift, 0, 0}, {1 + shift, 0, 0}, {shift, 1, 0}})
+                          .Triangles({{0, 1, 2}})
+                          .PolygonTags({0})
+                          .Clip(1, "Images/" + imageName)
+                          .Surface("Skin", "", 1)
+                          .Build();
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace testsupport

@@ -1,5 +1,5 @@
-// The presenter on SDL's off-screen video driver: scaling and bars, Escape, focus, close request,
-// and the message when no display exists.
+// The SDL presenter on SDL's off-screen video driver: scaling and bars, Escape, focus, close request,
+// keys, the message when no display exists, and the converter for each of SDL's pixel formats.
 #include "platform/presenter.h"
 
 #include <SDL.h>
@@ -9,29 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "image/pixel_converter.h"
 #include "platform/fit_picture.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "tests/support/headless_sdl.h"
+#include "tests/support/random_pixels.h"
 
 namespace {
 
-// Runs the presenter on SDL's dummy video driver (no display needed); restores the environment.
-class PresenterTest : public testing::Test {
- protected:
-  void SetUp() override {
-    const char* old = std::getenv("SDL_VIDEODRIVER");
-    hadDriver = old != nullptr;
-    if (hadDriver) oldDriver = old;
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-  }
-  void TearDown() override {
-    PresenterClose();
-    if (hadDriver) {
-      setenv("SDL_VIDEODRIVER", oldDriver.c_str(), 1);
-    } else {
-      unsetenv("SDL_VIDEODRIVER");
-    }
-  }
+using testsupport::RandomPixels;
 
+// The presenter on SDL's dummy video driver (no display needed).
+class PresenterTest : public testsupport::HeadlessSdlTest {
+ protected:
   static std::vector<uint32_t> Pattern(int width, int height) {
     std::vector<uint32_t> pixels(size_t(width) * height);
     for (int y = 0; y < height; ++y)
@@ -64,33 +54,9 @@ class PresenterTest : public testing::Test {
     event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
     return event;
   }
-
-  bool hadDriver = false;
-  std::string oldDriver;
 };
 
 }  // namespace
-
-TEST(FitPicture, KeepsTheAspectAndCentres) {
-  struct Case {
-    int outW, outH, srcW, srcH;
-    PresentRect expected;
-  };
-  const Case cases[] = {
-      {1024, 768, 512, 384, {0, 0, 1024, 768}},   // exact 2x
-      {1920, 1080, 512, 384, {240, 0, 1440, 1080}},  // bars left and right
-      {1000, 1000, 512, 384, {0, 125, 1000, 750}},   // bars above and below
-      {513, 384, 512, 384, {0, 0, 512, 384}},        // odd spare column goes to the right
-      {0, 768, 512, 384, {0, 0, 0, 0}},              // minimised window
-  };
-  for (const Case& c : cases) {
-    PresentRect r = FitPicture(c.outW, c.outH, c.srcW, c.srcH);
-    EXPECT_EQ(r.x, c.expected.x) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.y, c.expected.y) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.w, c.expected.w) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.h, c.expected.h) << c.outW << "x" << c.outH;
-  }
-}
 
 TEST_F(PresenterTest, WindowShowsThePictureScaledWithNearestNeighbour) {
   const int width = 64, height = 48;
@@ -264,7 +230,7 @@ TEST_F(PresenterTest, CloseRestoresTheInitialState) {
 }
 
 TEST_F(PresenterTest, NoDisplayExplainsItselfOnStandardError) {
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  videoDriver.Set("no-such-driver");
   testing::internal::CaptureStderr();
   EXPECT_EQ(PresenterOpen("qvdemo", 32, 24), 0);
   std::string message = testing::internal::GetCapturedStderr();
@@ -276,46 +242,18 @@ TEST_F(PresenterTest, NoDisplayExplainsItselfOnStandardError) {
 
 TEST_F(PresenterTest, DriversThatDrawNowhereCountAsNoDisplay) {
   // With no display reachable SDL would fall back to its off-screen driver and play unseen.
-  std::string display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "";
-  std::string wayland = std::getenv("WAYLAND_DISPLAY") != nullptr ? std::getenv("WAYLAND_DISPLAY") : "";
-  unsetenv("SDL_VIDEODRIVER");
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  videoDriver.Set(nullptr);
+  testsupport::ScopedEnv noX("DISPLAY", nullptr), noWayland("WAYLAND_DISPLAY", nullptr);
   testing::internal::CaptureStderr();
   int opened = PresenterOpen("qvdemo", 32, 24);
   std::string message = testing::internal::GetCapturedStderr();
   std::string driver = opened != 0 ? SDL_GetCurrentVideoDriver() : "";
   PresenterClose();
-  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
-  if (!wayland.empty()) setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
   if (opened != 0 && driver != "offscreen" && driver != "dummy") {
     GTEST_SKIP() << "a real display is reachable through " << driver;
   }
   EXPECT_EQ(opened, 0) << driver;
   EXPECT_NE(message.find("no display could be opened"), std::string::npos) << message;
-}
-
-TEST(FitPicture, IntegerScaleUsesWholeMultiplesOnly) {
-  struct Case {
-    int outW, outH;
-    PresentRect expected;
-  };
-  const Case cases[] = {
-      {1920, 1080, {448, 156, 1024, 768}},  // 2x: 3x would need 1152 rows
-      {1024, 768, {0, 0, 1024, 768}},
-      {1023, 768, {255, 192, 512, 384}},  // one column short of 2x
-      {1600, 1200, {32, 24, 1536, 1152}},  // 3x
-      {512, 384, {0, 0, 512, 384}},
-      {400, 300, {0, 0, 400, 300}},  // smaller than the picture: scaled down to fit as before
-      {0, 300, {0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) {
-    PresentRect r = FitPictureInteger(c.outW, c.outH, 512, 384);
-    EXPECT_EQ(r.x, c.expected.x) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.y, c.expected.y) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.w, c.expected.w) << c.outW << "x" << c.outH;
-    EXPECT_EQ(r.h, c.expected.h) << c.outW << "x" << c.outH;
-  }
 }
 
 TEST_F(PresenterTest, ScalingOptionsShapeThePicture) {
@@ -368,5 +306,28 @@ TEST_F(PresenterTest, ScalingOptionsShapeThePicture) {
       }
     }
     PresenterClose();
+  }
+}
+
+// SDL's own converter truncates channels the same way; every layout SDL names must agree, and the
+// presenter must find the converter for each of SDL's names.
+TEST(ConverterForSdlFormat, AgreesWithSdlConversion) {
+  const uint32_t formats[] = {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_XBGR8888, SDL_PIXELFORMAT_RGB24,
+                              SDL_PIXELFORMAT_BGR24,    SDL_PIXELFORMAT_RGB565,   SDL_PIXELFORMAT_BGR565,
+                              SDL_PIXELFORMAT_XRGB1555, SDL_PIXELFORMAT_XBGR1555};
+  const int width = 37, height = 3;
+  std::vector<uint32_t> source = RandomPixels(size_t(width) * height, 7);
+  for (uint32_t format : formats) {
+    PixelConverter converter = ConverterForSdlFormat(format);
+    ASSERT_NE(converter, nullptr) << SDL_GetPixelFormatName(format);
+    int bytes = SDL_BYTESPERPIXEL(format);
+    int pitch = width * bytes;
+    std::vector<uint8_t> ours(size_t(pitch) * height), sdl(size_t(pitch) * height);
+    ConvertRows(converter, source.data(), width, height, ours.data(), pitch);
+    ASSERT_EQ(SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, source.data(), width * 4, format,
+                                sdl.data(), pitch),
+              0)
+        << SDL_GetError();
+    EXPECT_EQ(ours, sdl) << SDL_GetPixelFormatName(format);
   }
 }

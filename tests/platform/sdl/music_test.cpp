@@ -3,68 +3,43 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/chunks.h"
+#include "tests/support/scoped_env.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wav_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int RATE = 44100;
+using testsupport::ChunkFromBytes;
+using testsupport::ReadBytes;
+using testsupport::ScopedEnv;
+using testsupport::StereoWav;
+using testsupport::TempFolder;
+
+constexpr int RATE = testsupport::WAV_RATE;
 constexpr int AMPLITUDE = 12000;
 constexpr int HALF_PERIOD = 32;  // frames of +AMPLITUDE, then as many of -AMPLITUDE
 
 // A stereo 16-bit WAV file holding a square wave that starts on its positive half.
 std::vector<uint8_t> SquareWav(int frames) {
-  std::vector<uint8_t> w;
-  auto put = [&w](uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) w.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
-  auto tag = [&w](const char* s) { w.insert(w.end(), s, s + 4); };
-  const uint32_t dataBytes = static_cast<uint32_t>(frames) * 4;
-  tag("RIFF");
-  put(36 + dataBytes, 4);
-  tag("WAVE");
-  tag("fmt ");
-  put(16, 4);
-  put(1, 2);  // PCM
-  put(2, 2);  // channels
-  put(RATE, 4);
-  put(RATE * 4, 4);
-  put(4, 2);
-  put(16, 2);
-  tag("data");
-  put(dataBytes, 4);
-  for (int k = 0; k < frames; ++k) {
-    const int16_t s = (k / HALF_PERIOD) % 2 == 0 ? AMPLITUDE : -AMPLITUDE;
-    put(static_cast<uint16_t>(s), 2);
-    put(static_cast<uint16_t>(s), 2);
-  }
-  return w;
+  return StereoWav(frames, [](int k) { return int16_t((k / HALF_PERIOD) % 2 == 0 ? AMPLITUDE : -AMPLITUDE); });
 }
 
-MemChunk ChunkOf(const std::vector<uint8_t>& bytes, const char* name) {
-  MemChunk chunk;
-  chunk.name = name;
-  chunk.data = std::make_unique<uint8_t[]>(bytes.size());
-  std::memcpy(chunk.data.get(), bytes.data(), bytes.size());
-  chunk.size = static_cast<int32_t>(bytes.size());
-  return chunk;
-}
-
-std::vector<int16_t> ReadSamples(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The samples the disk driver wrote so far, both channels interleaved.
+std::vector<int16_t> ReadSamples(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
   std::vector<int16_t> samples(bytes.size() / 2);
   if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
   return samples;
@@ -75,25 +50,18 @@ void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); 
 // Sends the audio of every test to a raw file through SDL's disk driver.
 class MusicTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    output = (fs::temp_directory_path() / ("qv_music_" + std::to_string(getpid()) + ".raw")).string();
-    UseDriver("disk");
-    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
-    MusicReset();
-  }
-  void TearDown() override {
-    MusicReset();
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    fs::remove(output);
-  }
-  static void UseDriver(const char* driver) { setenv("SDL_AUDIODRIVER", driver, 1); }
+  void SetUp() override { MusicReset(); }
+  void TearDown() override { MusicReset(); }
+  void UseDriver(const char* driver) { audioDriver.Set(driver); }
 
-  std::string output;
+  TempFolder folder;
+  const fs::path output = folder.path / "music.raw";
+  ScopedEnv audioDriver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv diskFile{"SDL_DISKAUDIOFILE", output.c_str()};
 };
 
 TEST_F(MusicTest, StartsPausedAndPlaysFromTheFirstSampleAfterMusicPlay) {
-  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE / 2), "qv2.wav")), 1);
+  ASSERT_EQ(MusicStart(ChunkFromBytes(SquareWav(RATE / 2), "qv2.wav")), 1);
   EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   Wait(250);
   const size_t pausedSamples = ReadSamples(output).size();
@@ -120,7 +88,7 @@ TEST_F(MusicTest, StartsPausedAndPlaysFromTheFirstSampleAfterMusicPlay) {
 }
 
 TEST_F(MusicTest, ViewerPauseHoldsTheTrackAndResumeGoesOn) {
-  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE * 2), "qv2.wav")), 1);
+  ASSERT_EQ(MusicStart(ChunkFromBytes(SquareWav(RATE * 2), "qv2.wav")), 1);
   // A pause taken before the show goes live keeps MusicPlay silent.
   MusicPause();
   MusicPlay();
@@ -152,7 +120,7 @@ TEST_F(MusicTest, ViewerPauseHoldsTheTrackAndResumeGoesOn) {
 
 TEST_F(MusicTest, PositionFollowsPlaybackAndIsMinusOneWithoutADevice) {
   EXPECT_EQ(MusicPosition(), -1.0);  // nothing started
-  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE * 4), "qv2.wav")), 1);
+  ASSERT_EQ(MusicStart(ChunkFromBytes(SquareWav(RATE * 4), "qv2.wav")), 1);
   EXPECT_EQ(MusicPosition(), 0.0);  // started paused at the beginning
   Wait(150);
   EXPECT_EQ(MusicPosition(), 0.0);
@@ -172,7 +140,7 @@ TEST_F(MusicTest, PositionFollowsPlaybackAndIsMinusOneWithoutADevice) {
   EXPECT_EQ(MusicPosition(), -1.0);
 
   MusicSetAudioEnabled(false);  // the chunk is kept but no device plays it
-  ASSERT_EQ(MusicStart(ChunkOf(SquareWav(RATE), "qv2.wav")), 1);
+  ASSERT_EQ(MusicStart(ChunkFromBytes(SquareWav(RATE), "qv2.wav")), 1);
   MusicPlay();
   EXPECT_EQ(MusicPosition(), -1.0);
   MusicStop();
@@ -194,7 +162,7 @@ TEST_F(MusicTest, UndecodableChunkReportsTheErrorAndRunsSilent) {
   for (int i = 0; i < 40; ++i) bytes.insert(bytes.end(), text.begin(), text.end());
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
+  EXPECT_EQ(MusicStart(ChunkFromBytes(bytes, "qv2.wav")), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   // The file is named (the disk driver adds lines of its own).
@@ -219,7 +187,7 @@ TEST_F(MusicTest, WavWithAnUnusableChannelCountIsRefusedAndRunsSilent) {
     bytes[23] = uint8_t(channels >> 8);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(MusicStart(ChunkOf(bytes, "qv2.wav")), 1);
+    EXPECT_EQ(MusicStart(ChunkFromBytes(bytes, "qv2.wav")), 1);
     const std::string out = testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(out, "Error in music!\nWAV file with an unusable channel count\n");
@@ -232,7 +200,7 @@ TEST_F(MusicTest, NoAudioDeviceMeansOneLineOnStandardErrorAndSilence) {
   UseDriver("no-such-audio-driver");
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  EXPECT_EQ(MusicStart(ChunkOf(SquareWav(1000), "qv2.wav")), 1);
+  EXPECT_EQ(MusicStart(ChunkFromBytes(SquareWav(1000), "qv2.wav")), 1);
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "");
@@ -281,8 +249,8 @@ TEST_F(MusicTest, ExitWhileTheTrackPlaysStopsTheMixerBeforeFreeingTheBytes) {
   for (int run = 0; run < 5; ++run) {
     EXPECT_EXIT(
         {
-          setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-          MusicStart(ChunkOf(SquareWav(RATE * 4), "qv2.wav"));
+          diskFile.Set("/dev/null");
+          MusicStart(ChunkFromBytes(SquareWav(RATE * 4), "qv2.wav"));
           MusicPlay();
           Wait(60);
           std::exit(3);
@@ -294,7 +262,7 @@ TEST_F(MusicTest, ExitWhileTheTrackPlaysStopsTheMixerBeforeFreeingTheBytes) {
 
 TEST_F(MusicTest, DisabledAudioNeverOpensTheDevice) {
   MusicSetAudioEnabled(false);
-  EXPECT_EQ(MusicStart(ChunkOf(SquareWav(1000), "qv2.wav")), 1);
+  EXPECT_EQ(MusicStart(ChunkFromBytes(SquareWav(1000), "qv2.wav")), 1);
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
   MusicPlay();
   MusicStop();
