@@ -191,6 +191,7 @@ int RecordShow(const RecordRequest& request) {
 
   ShowConfig config = HeadlessShowConfig(request.fps);
   config.startSeconds = request.startSeconds;
+  config.gentle = request.gentle;
   config.stopRequested = [] { return interruptRequested != 0; };
   config.onFrame = [&](int, float showClock, const uint32_t* screen) {
     if (framesWritten == 0) progress.Start(totalFrames);

@@ -13,6 +13,7 @@
 #include "base/fatal.h"
 #include "base/frame_timer.h"
 #include "platform/music.h"
+#include "app/gentle.h"
 #include "app/overlay.h"
 #include "app/part_dispatch.h"
 #include "app/reload.h"
@@ -67,7 +68,10 @@ void CarryOutSeek() {
   const SeekRequest request = viewer.seek;
   viewer.seek = SeekRequest{};
   const float target = SeekTarget(request, timeline.showClock, timeline.currentPart);
-  if (target >= 0.0f && ScrubSeek(target)) AfterJump();
+  if (target >= 0.0f && ScrubSeek(target)) {
+    AfterJump();
+    GentleStartAfresh(false);
+  }
 }
 
 // What the presenter shows: the screen, or a copy of it with the overlay.
@@ -92,6 +96,8 @@ ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
   if (seeking) ScrubBegin(config.fps);
   bool live = startSeconds <= 0.0f;
   if (live) GoLive();
+  // The show rises from the black screen it starts on; a late start shows its first frame as it is.
+  GentleStartAfresh(live);
 
   ShowEnd end = ShowEnd::STOPPED;
   for (int frame = 0; !StopBeforeFrame(config);) {
@@ -101,7 +107,7 @@ ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
     }
     if (live && viewer.paused) {
       if (seeking) ScrubAdvance(HOLD_HISTORY_SECONDS);
-      const uint32_t* screen = frameBufferState.screenBuffer;
+      const uint32_t* screen = GentleHeld(frameBufferState.screenBuffer);
       ViewerHold(screen, config.present ? Presented(screen) : nullptr);
       continue;
     }
@@ -122,10 +128,11 @@ ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
       live = true;
       GoLive();
     }
+    const uint32_t* shown = GentleFrame(frameBufferState.screenBuffer, frameTimer.timeStep);
     NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
-    if (config.onFrame && !config.onFrame(index, timeline.showClock, frameBufferState.screenBuffer)) break;
-    ViewerFrameShown(frameBufferState.screenBuffer);
-    if (config.present) PresenterPresent(Presented(frameBufferState.screenBuffer));
+    if (config.onFrame && !config.onFrame(index, timeline.showClock, shown)) break;
+    ViewerFrameShown(shown);
+    if (config.present) PresenterPresent(Presented(shown));
     if (seeking) ScrubAdvance(IdleSeconds(config));
   }
 
@@ -170,7 +177,9 @@ int RunShow(const ShowConfig& config) {
   FrameTimerReset();
   ViewerReset();
   OverlayReset();
+  GentleReset();
   viewer.showFps = config.showFps;
+  GentleSetOn(config.gentle);
 
   if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
     return EXIT_NO_DISPLAY;
