@@ -185,6 +185,7 @@ int RunShow(const ShowConfig& config) {
     return EXIT_NO_DISPLAY;
   }
   if (config.present) PresenterSetKeyHandler(config.keyHandler != nullptr ? config.keyHandler : ViewerHandleKey);
+  if (config.present && config.gentle) ViewerSetTitle(-1.0);
   std::string error;
   if (config.present && config.watch && !WatchBegin(error)) {
     std::fprintf(stderr, "qvdemo: --watch: %s; the show plays without it\n", error.c_str());

@@ -25,8 +25,12 @@
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "app/gentle.h"
 #include "capture/video_writer.h"
+#include "image/image.h"
+#include "tests/show/frame_statistics.h"
 #include "tests/support/command.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -109,6 +113,30 @@ TEST(Recorder, Y4mOfTheFirstFramesIsTheSameEveryRun) {
   const uint8_t* luma = a.data() + Y4M_HEADER.size() + 2 * Y4M_FRAME_BYTES + 6;
   const uint8_t* row = luma + 192 * 512;
   EXPECT_FALSE(std::all_of(row, row + 512, [&](uint8_t v) { return v == row[0]; }));
+}
+
+// --record --gentle writes what gentle mode shows: the show's opening frame (nearly its negative,
+// bright) held down near the black it rises from, and the frames of a plain recording otherwise.
+TEST(Recorder, AGentleRecordingHoldsTheGentlePicture) {
+  ASSERT_TRUE(HaveArchive()) << "do0z.avi is missing from the build folder: build the content target";
+  TempFolder folder;
+  RecordRequest plain{folder / "plain/", 60, 0, 2};
+  RecordRequest gentle = plain;
+  gentle.path = folder / "gentle/";
+  gentle.gentle = true;
+  ASSERT_EQ(RecordShow(plain), EXIT_NORMAL);
+  ASSERT_EQ(RecordShow(gentle), EXIT_NORMAL);
+  const size_t offset = size_t(WIDTH) * (SCREEN_HEIGHT - HEIGHT) / 2;
+  const auto luminance = [&](const fs::path& png) {
+    const testsupport::PngPixels frame = testsupport::ReadPngFile(png.string());
+    EXPECT_TRUE(frame.ok && frame.width == WIDTH && frame.height == SCREEN_HEIGHT) << png;
+    return frame.ok ? MeasureFrame(frame.pixels.data() + offset, WIDTH, HEIGHT).luminance : -1.0;
+  };
+  const double plainFirst = luminance(folder / "plain/frame_000000.png");
+  const double gentleFirst = luminance(folder / "gentle/frame_000000.png");
+  EXPECT_GT(plainFirst, 0.3);
+  EXPECT_GE(gentleFirst, 0.0);
+  EXPECT_LE(gentleFirst, GENTLE_SWING + 1e-9);
 }
 
 TEST(Recorder, AnOutputThatCannotBeOpenedFailsBeforeTheShow) {
