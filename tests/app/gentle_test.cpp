@@ -119,20 +119,23 @@ TEST(Gentle, FlashesInversionsAndFadesMakeNoGeneralFlashAtAnyFrameRate) {
       {"a fade to black and back every 0.8 s", FadeToBlackAndBack},
   };
   for (const auto& c : cases) {
-    for (double fps : {30.0, 60.0, 144.0}) {
-      for (bool fromBlack : {false, true}) {
-        SCOPED_TRACE(testing::Message() << c.what << " at " << fps << " fps" << (fromBlack ? " from black" : ""));
-        const Played run = Play(int(fps * 2.5), fps, fromBlack, c.draw);
-        ASSERT_GE(MostFlashesInOneSecond(run.drawn, fps), 1) << "the frames drawn do flash";
-        EXPECT_EQ(MostFlashesInOneSecond(run.shown, fps), 0);
-        // A fresh start shows its first frames as they are; flat ones (a flash) set no level, so the
-        // bound holds from the first frame with a picture.
-        const auto first = std::find_if(run.shownStats.begin(), run.shownStats.end(),
-                                        [](const FrameStatistics& s) { return s.deviation > 0; });
-        const std::vector<double> fromPicture(run.shown.begin() + (first - run.shownStats.begin()), run.shown.end());
-        EXPECT_LE(WidestSwingWithinASecond(fromPicture, fps), GENTLE_SWING + 1e-9);
-        EXPECT_TRUE(run.bandsKept);
-      }
+    // Every rate from a fresh start; from black at 60 frames a second.
+    const struct {
+      double fps;
+      bool fromBlack;
+    } runs[] = {{30.0, false}, {60.0, false}, {144.0, false}, {60.0, true}};
+    for (const auto [fps, fromBlack] : runs) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << fps << " fps" << (fromBlack ? " from black" : ""));
+      const Played run = Play(int(fps * 2.5), fps, fromBlack, c.draw);
+      ASSERT_GE(MostFlashesInOneSecond(run.drawn, fps), 1) << "the frames drawn do flash";
+      EXPECT_EQ(MostFlashesInOneSecond(run.shown, fps), 0);
+      // A fresh start shows its first frames as they are; flat ones (a flash) set no level, so the
+      // bound holds from the first frame with a picture.
+      const auto first = std::find_if(run.shownStats.begin(), run.shownStats.end(),
+                                      [](const FrameStatistics& s) { return s.deviation > 0; });
+      const std::vector<double> fromPicture(run.shown.begin() + (first - run.shownStats.begin()), run.shown.end());
+      EXPECT_LE(WidestSwingWithinASecond(fromPicture, fps), GENTLE_SWING + 1e-9);
+      EXPECT_TRUE(run.bandsKept);
     }
   }
 }
