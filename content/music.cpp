@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "content/ogg_vorbis.h"
 #include "content/synth.h"
 
 namespace {
@@ -403,18 +404,9 @@ class Score {
   std::vector<double> drumHits_;
 };
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
-}
-
 }  // namespace
 
-std::vector<uint8_t> ComposeMusic() {
+std::vector<int16_t> SynthesiseMusic() {
   StereoMix mix(MUSIC_LENGTH);
   Score(mix).Play();
   ApplyEcho(mix, 3 * BEAT / 4, 0.38);
@@ -428,28 +420,9 @@ std::vector<uint8_t> ComposeMusic() {
     mix.right[size_t(mix.Frames() - 1 - i)] *= k;
   }
   // Mastered for playback and for the AAC of a recorded video: -14 LUFS, true peaks under -1 dBTP
-  // with a margin for the 16-bit rounding and other meters' interpolation.
-  const std::vector<int16_t> samples = Master(mix, -14.0, -1.8);
-
-  std::vector<uint8_t> wav{'R', 'I', 'F', 'F'};
-  const uint32_t dataBytes = uint32_t(samples.size() * 2);
-  PutU32(wav, 36 + dataBytes);
-  wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutU32(wav, 16);
-  PutU16(wav, 1);  // PCM
-  PutU16(wav, 2);  // stereo
-  PutU32(wav, SAMPLE_RATE);
-  PutU32(wav, SAMPLE_RATE * 4);
-  PutU16(wav, 4);
-  PutU16(wav, 16);
-  wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-  PutU32(wav, dataBytes);
-  const size_t header = wav.size();
-  wav.resize(header + dataBytes);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const uint16_t s = uint16_t(samples[i]);
-    wav[header + 2 * i] = uint8_t(s);
-    wav[header + 2 * i + 1] = uint8_t(s >> 8);
-  }
-  return wav;
+  // with a margin for the 16-bit rounding, the lossy coding's overshoot and other meters'
+  // interpolation.
+  return Master(mix, -14.0, MASTER_CEILING_DB);
 }
+
+std::vector<uint8_t> ComposeMusic() { return EncodeOggVorbis(SynthesiseMusic(), SAMPLE_RATE); }

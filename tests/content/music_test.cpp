@@ -1,6 +1,7 @@
-// The music: a 120-second 44.1 kHz 16-bit stereo WAV, never clipped, silent at both ends, with an
-// onset at every cue of the show, on the cue's own time, sections that change with the parts, a
-// balanced spectrum, wide pads over a mono bass, and a master for playback and video.
+// The music, measured on what viewers hear (the pack's Ogg Vorbis as the mixer decodes it): 120
+// seconds of 44.1 kHz stereo, never clipped, silent at both ends, with an onset at every cue of
+// the show, on the cue's own time, sections that change with the parts, a balanced spectrum, wide
+// pads over a mono bass, and a master for playback and video.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "tests/content/content_archive.h"
 #include "tests/support/command.h"
+#include "tests/support/mixer_decode.h"
 #include "tests/support/temp_folder.h"
 
 namespace ct = content_test;
@@ -21,30 +23,17 @@ namespace {
 
 constexpr int RATE = 44100;
 
+// The music as viewers hear it: the pack's Ogg Vorbis decoded by the mixer.
 struct Wav {
   std::vector<int16_t> samples;  // interleaved left, right
   size_t Frames() const { return samples.size() / 2; }
 };
 
 Wav Load() {
-  const auto& f = ct::Pack().at("qv2.wav");
-  Wav w;
-  EXPECT_EQ(std::memcmp(f.data(), "RIFF", 4), 0);
-  EXPECT_EQ(ct::LittleU32(f.data() + 4), f.size() - 8);
-  EXPECT_EQ(std::memcmp(f.data() + 8, "WAVEfmt ", 8), 0);
-  EXPECT_EQ(ct::LittleU32(f.data() + 16), 16u);
-  EXPECT_EQ(f[20] | f[21] << 8, 1) << "PCM";
-  EXPECT_EQ(f[22] | f[23] << 8, 2) << "stereo";
-  EXPECT_EQ(ct::LittleU32(f.data() + 24), uint32_t(RATE));
-  EXPECT_EQ(ct::LittleU32(f.data() + 28), uint32_t(RATE * 4));
-  EXPECT_EQ(f[32] | f[33] << 8, 4);
-  EXPECT_EQ(f[34] | f[35] << 8, 16);
-  EXPECT_EQ(std::memcmp(f.data() + 36, "data", 4), 0);
-  const uint32_t bytes = ct::LittleU32(f.data() + 40);
-  EXPECT_EQ(bytes + 44, f.size());
-  w.samples.resize(bytes / 2);
-  std::memcpy(w.samples.data(), f.data() + 44, w.samples.size() * 2);
-  return w;
+  const auto& ogg = ct::Pack().at("qv2.ogg");
+  testsupport::DecodedSound decoded = testsupport::DecodeWithMixer(ogg);
+  EXPECT_TRUE(decoded.error.empty()) << decoded.error;
+  return Wav{std::move(decoded.samples)};
 }
 
 const Wav& Music() {
@@ -65,7 +54,8 @@ double Power(const Wav& w, double from, double to) {
 
 TEST(Music, IsTwoMinutesOfStereoWithoutClipping) {
   const Wav& w = Music();
-  EXPECT_NEAR(double(w.Frames()) / RATE, 120.0, 0.01);
+  // The stream ends where the composed track ends, to the sample frame.
+  EXPECT_NEAR(double(w.Frames()), 120.0 * RATE, 1.0);
   int peak = 0;
   for (int16_t s : w.samples) peak = std::max(peak, std::abs(int(s)));
   EXPECT_LT(peak, 29205) << "the limiter keeps samples below -1 dBFS";
@@ -403,13 +393,35 @@ TEST(Music, AccentsHitHarderOnThePictureBiggestMoments) {
   }
 }
 
-// Integrated loudness and true peak as ffmpeg's EBU R128 meter reports them; NAN without ffmpeg.
-std::pair<double, double> MeasureWithFfmpeg() {
-  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return {NAN, NAN};
+// A 16-bit stereo WAV file of the samples.
+std::vector<uint8_t> WavFile(const Wav& w) {
+  std::vector<uint8_t> out;
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t dataBytes = uint32_t(w.samples.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put(36 + dataBytes, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(RATE, 4);
+  put(RATE * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put(dataBytes, 4);
+  for (int16_t s : w.samples) put(uint16_t(s), 2);
+  return out;
+}
+
+// Integrated loudness and true peak of a file as ffmpeg's EBU R128 meter reports them.
+std::pair<double, double> MeasureWithFfmpeg(const std::string& name, const std::vector<uint8_t>& file) {
   testsupport::TempFolder folder;
-  folder.Write("qv2.wav", ct::Pack().at("qv2.wav"));
+  folder.Write(name, file);
   const testsupport::CommandResult meter = testsupport::RunCommand(
-      "ffmpeg -nostdin -hide_banner -nostats -i '" + (folder / "qv2.wav") + "' -af ebur128=peak=true -f null - 2>&1");
+      "ffmpeg -nostdin -hide_banner -nostats -i '" + (folder / name) + "' -af ebur128=peak=true -f null - 2>&1");
   double lufs = NAN, peak = NAN;
   if (meter.status == 0) {
     std::istringstream in(meter.output);
@@ -426,14 +438,21 @@ std::pair<double, double> MeasureWithFfmpeg() {
 }
 
 TEST(Music, IsMasteredToMinus14LufsWithTruePeaksBelowMinus1Dbtp) {
-  const auto [lufs, peak] = MeasureWithFfmpeg();
-  if (std::isnan(lufs) && std::isnan(peak) && std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  // Lossy coding overshoots the master's peaks: measured on the decoded sound, as the mixer gives it
+  // to the sound card and as another decoder (ffmpeg's own, in floating point, as a browser's) gives it.
+  const struct {
+    const char* what;
+    std::pair<double, double> measured;
+  } decodings[] = {{"the mixer's 16-bit decoding", MeasureWithFfmpeg("decoded.wav", WavFile(Music()))},
+                   {"ffmpeg's own decoding", MeasureWithFfmpeg("qv2.ogg", ct::Pack().at("qv2.ogg"))}};
+  for (const auto& d : decodings) {
+    const auto [lufs, peak] = d.measured;
+    std::printf("%s: integrated loudness %.1f LUFS, true peak %.1f dBTP\n", d.what, lufs, peak);
+    EXPECT_GE(lufs, -16.0) << d.what;
+    EXPECT_LE(lufs, -12.0) << d.what;
+    EXPECT_LE(peak, -1.0) << d.what << ": a recorded video's AAC would clip";
   }
-  std::printf("integrated loudness %.1f LUFS, true peak %.1f dBTP\n", lufs, peak);
-  EXPECT_GE(lufs, -16.0);
-  EXPECT_LE(lufs, -12.0);
-  EXPECT_LE(peak, -1.0) << "a recorded video's AAC would clip";
 }
 
 }  // namespace
