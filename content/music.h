@@ -10,7 +10,7 @@ constexpr double BAR = 4 * BEAT;
 
 // Where the master's limiter holds the true peak, in dBTP: below the -1 dBTP a player may reach,
 // with room for the overshoot of the lossy coding.
-constexpr double MASTER_CEILING_DB = -2.5;
+constexpr double MASTER_CEILING_DB = -2.8;
 
 // The mastered track: 44.1 kHz, 16-bit stereo samples, interleaved left, right.
 std::vector<int16_t> SynthesiseMusic();
