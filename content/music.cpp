@@ -1,5 +1,6 @@
 // The score: seven sections that follow the parts, their grooves, chords and melodies, and an
-// accent on every cue of the show so the pictures hit with the drums.
+// accent on every cue of the show so the pictures hit with the drums; then the mix, the dips
+// before the cues, the master and the Ogg Vorbis file.
 #include "content/music.h"
 
 #include <algorithm>
@@ -13,11 +14,9 @@
 
 namespace {
 
-// The moments at which the show's parts react: the cue tracks of its built-in sync.
-
-// When the picture reacts to each cue of a track: the show fires a track's cues in stored order,
-// so a cue stored after a later one fires right after that one (a frame later), not at its own
-// time. The music's hit for it belongs there.
+// The moments at which the show's parts react, from the cue tracks of its built-in sync: the show
+// fires a track's cues in stored order, so a cue stored after a later one fires right after that
+// one (a frame later), not at its own time. The music's hit for it belongs there.
 template <size_t N>
 std::vector<double> Reactions(const float (&times)[N]) {
   std::vector<double> out;
