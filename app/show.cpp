@@ -14,6 +14,7 @@
 #include "base/frame_timer.h"
 #include "platform/music.h"
 #include "app/gentle.h"
+#include "app/music_file.h"
 #include "app/overlay.h"
 #include "app/part_dispatch.h"
 #include "app/reload.h"
@@ -90,7 +91,7 @@ ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
   SetUpShow();
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
-  MusicStart(dataArchive.Read("qv2.wav"));
+  MusicStart(ReadMusicFile());
   // A viewer can seek; recordings, benchmarks and tests keep no history.
   const bool seeking = config.present;
   if (seeking) ScrubBegin(config.fps);
