@@ -4,30 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
+#include "app/built_in_sync.h"
 #include "content/synth.h"
 
 namespace {
-
-// The moments at which the show's parts react (the cue tracks of the main loop), in seconds.
-constexpr double CUES_1[] = {
-    23.2, 23.5, 23.9, 24.2, 24.6, 24.9, 25.3, 25.6, 26.0, 26.3, 26.7, 27.0, 27.4, 27.7, 28.1, 28.4, 28.8,
-    29.1, 29.5, 29.8, 30.2, 30.5, 30.9, 31.2, 31.6, 31.9, 32.3, 32.6, 33.0, 33.3, 79.6, 79.9, 80.3, 80.6,
-    81.0, 81.3, 81.7, 82.0, 82.4, 82.7, 83.1, 82.9, 83.4, 83.8, 84.2, 84.6, 84.8, 85.2, 85.6, 86.0, 86.3,
-    86.7, 87.8, 89.5, 89.3, 89.2, 89.3, 89.4, 89.5, 89.7, 89.6, 89.8, 91.2, 91.6, 91.9, 92.2, 92.6, 92.9,
-    93.3, 93.6, 94.0, 94.3, 94.7, 95.0, 95.4, 95.7, 96.1, 96.4, 96.8, 97.1, 97.5, 97.8, 98.2, 98.5, 98.9,
-    99.2, 99.6, 100.3, 100.6, 101.0, 101.3, 101.7, 102.0, 102.4, 103.8, 105.2, 106.6, 108.0, 109.3, 110.7};
-constexpr double CUES_2[] = {1.7,  3.1,  4.5,  5.9,  7.3,  8.7,  10.1, 11.5, 12.9, 14.3, 15.7, 17.1, 18.5, 19.9,
-                             21.3, 22.7, 33.7, 44.8, 56.3, 86.9, 87.0, 87.3, 87.6, 88.1, 88.3, 88.6, 88.9};
-constexpr double CUES_3[] = {12.4,  13.8,  15.2,  16.5,  18.0,  19.4,  20.4,  21.1,  21.8,  22.5,  34.4,  35.1,
-                             35.8,  37.1,  38.5,  39.9,  41.3,  42.7,  43.4,  44.1,  45.5,  46.2,  46.9,  47.6,
-                             48.3,  49.0,  49.7,  50.4,  51.1,  51.8,  52.5,  53.2,  53.9,  54.6,  55.3,  56.0,
-                             61.9,  67.5,  73.1,  78.7,  84.2,  89.8,  102.6, 103.4, 104.1, 104.8, 105.5, 106.2,
-                             106.9, 107.6, 108.3, 109.0, 109.7, 110.4, 111.1, 111.8, 112.5, 113.2};
-constexpr double CUES_4[] = {57.0, 58.4, 59.8, 61.2, 62.6, 64.0, 65.4, 66.8,  68.2,  69.6,  71.0,
-                             72.4, 73.8, 75.2, 76.6, 78.0, 79.4, 80.7, 82.1,  83.5,  84.9,  86.3,
-                             87.8, 89.1, 90.5, 103.0, 104.4, 105.8, 107.3, 108.6, 110.1, 111.4, 112.8};
 
 // Chords by name: a triad in the pad's register and the bass root.
 struct Chord {
@@ -326,10 +309,9 @@ class Score {
   // note written for it (StereoMix::Place). A grid moment meant by two cues takes the earlier.
   void MoveGridOntoCues() {
     std::vector<double> cues;
-    for (const double* track : {CUES_1, CUES_2, CUES_3, CUES_4}) {
-      const size_t count = track == CUES_1 ? std::size(CUES_1) : track == CUES_2 ? std::size(CUES_2)
-                           : track == CUES_3 ? std::size(CUES_3) : std::size(CUES_4);
-      cues.insert(cues.end(), track, track + count);
+    for (std::span<const double> track : {std::span<const double>(BUILT_IN_CUES_1), std::span<const double>(BUILT_IN_CUES_2),
+                                          std::span<const double>(BUILT_IN_CUES_3), std::span<const double>(BUILT_IN_CUES_4)}) {
+      cues.insert(cues.end(), track.begin(), track.end());
     }
     std::sort(cues.begin(), cues.end());
     cues.erase(std::unique(cues.begin(), cues.end()), cues.end());
@@ -387,16 +369,16 @@ class Score {
         Clap(mix_, at, 0.9);
       }
     };
-    for (double c : CUES_3) {
+    for (double c : BUILT_IN_CUES_3) {
       if (c > 56.3 && c <= 90.5) cue(c, true, true);
     }
-    for (double c : CUES_4) {
+    for (double c : BUILT_IN_CUES_4) {
       if (c > 90.5) cue(c, false, true);
     }
-    for (double c : CUES_1) cue(c, false, false);
-    for (double c : CUES_2) cue(c, false, false);
-    for (double c : CUES_3) cue(c, true, false);
-    for (double c : CUES_4) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_1) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_2) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_3) cue(c, true, false);
+    for (double c : BUILT_IN_CUES_4) cue(c, false, false);
   }
 
   StereoMix& mix_;
