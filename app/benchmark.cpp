@@ -12,7 +12,6 @@
 #include "render/triangle_fill.h"
 #include "base/fatal.h"
 #include "app/part_dispatch.h"
-#include "capture/progress.h"
 #include "app/recorder.h"
 #include "app/scrub.h"
 #include "app/show.h"

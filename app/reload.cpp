@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -21,7 +20,9 @@
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
 #include "base/data_archive.h"
+#include "base/frame_timer.h"
 #include "base/fatal.h"
+#include "base/fnv1a.h"
 #include "image/image.h"
 #include "parts/parts.h"
 #include "platform/file_watch.h"
@@ -34,16 +35,6 @@ namespace {
 
 constexpr const char* ARCHIVE_NAME = "do0z.avi";
 constexpr const char* SYNC_NAME = SYNC_FILE_NAME;
-
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-uint64_t Fnv1a(const uint8_t* bytes, size_t size) {
-  uint64_t hash = 0xcbf29ce484222325ull;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-  return hash;
-}
 
 // One file a trial load read, as it found it.
 struct ReadRecord {
@@ -58,7 +49,7 @@ ReadRecord RecordOf(const MemChunk& chunk) {
   record.name = chunk.name;
   record.found = chunk.size > 0 && chunk.data != nullptr;
   record.size = record.found ? uint32_t(chunk.size) : 0;
-  record.hash = record.found ? Fnv1a(chunk.data.get(), size_t(chunk.size)) : 0;
+  record.hash = record.found ? Fnv1a64(chunk.data.get(), size_t(chunk.size)) : 0;
   return record;
 }
 
@@ -177,7 +168,7 @@ bool Drain(int outputFd, int logFd, std::string& output, std::string& log, doubl
   pollfd fds[2] = {{outputFd, POLLIN, 0}, {logFd, POLLIN, 0}};
   std::string* into[2] = {&output, &log};
   int open = 2;
-  while (open > 0 && Seconds() < deadline) {
+  while (open > 0 && SteadySeconds() < deadline) {
     if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -232,7 +223,7 @@ TrialOutcome TrialLoad(Load load) {
   close(logPipe[1]);
   std::string log;
   if (pid > 0) {
-    const bool ended = Drain(outputPipe[0], logPipe[0], outcome.output, log, Seconds() + TRIAL_LOAD_SECONDS);
+    const bool ended = Drain(outputPipe[0], logPipe[0], outcome.output, log, SteadySeconds() + TRIAL_LOAD_SECONDS);
     if (!ended) {
       kill(pid, SIGKILL);
       outcome.output += "\nthe trial load did not end in time\n";
@@ -435,7 +426,7 @@ ReloadScope ReloadScopeOf(FileKind kind) {
 
 ReloadResult ReloadFiles(const std::vector<std::string>& names) {
   ReloadResult result;
-  const double start = Seconds();
+  const double start = SteadySeconds();
   bool show = false;
   bool music = false;
   bool sync = false;
@@ -481,7 +472,7 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
   } else if (!result.failed) {
     char line[256];
     std::snprintf(line, sizeof line, "reloaded %s: %s in %.0f ms", Joined(taken).c_str(), what.c_str(),
-                  (Seconds() - start) * 1000.0);
+                  (SteadySeconds() - start) * 1000.0);
     result.message = line;
     std::fprintf(stderr, "qvdemo: %s\n", line);
   }

@@ -35,8 +35,6 @@ class PictureOff {
   Image target_;
 };
 
-double Seconds() { return double(ReadCounter()) / double(CounterFrequency()); }
-
 int NextSnapshotFrame() { return int(scrub.snapshots.size()) * scrub.interval; }
 
 // One frame of the history, on from the state in place, which is at frame - 1.
@@ -74,7 +72,7 @@ void ScrubNoteFrame(int frame) {
 
 void ScrubAdvance(double seconds) {
   if (!scrub.active || scrub.frontier.frame >= scrub.lastFrame || seconds <= 0.0) return;
-  const double end = Seconds() + seconds;
+  const double end = SteadySeconds() + seconds;
   TakeShowSnapshot(scrub.live, -1);
   if (!RestoreShowSnapshot(scrub.frontier)) return;
   {
@@ -84,7 +82,7 @@ void ScrubAdvance(double seconds) {
     // every few frames only.
     do {
       for (int i = 0; i < 8 && frame < scrub.lastFrame; ++i) RunHistoryFrame(++frame);
-    } while (frame < scrub.lastFrame && Seconds() < end);
+    } while (frame < scrub.lastFrame && SteadySeconds() < end);
     TakeShowSnapshot(scrub.frontier, frame);
   }
   RestoreShowSnapshot(scrub.live);

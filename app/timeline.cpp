@@ -62,15 +62,6 @@ bool InstallSync(const SyncTables& tables) {
   return true;
 }
 
-SyncTables InstalledSyncTables() {
-  SyncTables tables;
-  std::copy(std::begin(showSync.partStartTimes), std::end(showSync.partStartTimes), tables.partStartTimes);
-  for (int t = 0; t < CUE_TRACK_COUNT; ++t) {
-    tables.cueTimes[t].assign(showSync.cueTimes[t], showSync.cueTimes[t] + showSync.cueCounts[t]);
-  }
-  return tables;
-}
-
 void SyncReset() { InstallSync(BuiltInSync()); }
 
 void TimelineReset() { timeline = TimelineStart(); }

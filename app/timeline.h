@@ -36,9 +36,6 @@ extern InstalledSync showSync;
 // False, and nothing changes, when a track holds more than MAX_TRACK_CUES cues.
 bool InstallSync(const SyncTables& tables);
 
-// The installed sync as tables.
-SyncTables InstalledSyncTables();
-
 // Installs the built-in sync again (and rewinds the timeline).
 void SyncReset();
 

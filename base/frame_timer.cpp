@@ -17,6 +17,8 @@ int64_t CounterFrequency() {
   return int64_t(Period::den);
 }
 
+double SteadySeconds() { return double(ReadCounter()) / double(CounterFrequency()); }
+
 void FrameTimer::Start() {
   secondsPerCount = 1.0 / double(CounterFrequency());
   startCount = ReadCounter();

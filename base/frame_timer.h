@@ -26,3 +26,6 @@ void FrameTimerReset();
 // The monotonic counter and its frequency (counts per second).
 int64_t ReadCounter();
 int64_t CounterFrequency();
+
+// Seconds of the monotonic counter, for measuring real time (deadlines, progress, benchmarks).
+double SteadySeconds();

@@ -12,6 +12,7 @@
 #include "render/render_state.h"
 #include "scene/sprites.h"
 #include "render/triangle_list.h"
+#include "tests/support/submit_mesh_reference.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void BM_SubmitMesh(benchmark::State& state, bool byCorners) {
   for (auto _ : state) {
     BeginFrame();
     if (byCorners) {
-      SubmitMeshReference(mesh.vertices, mesh.polygons);
+      testsupport::SubmitMeshReference(mesh.vertices, mesh.polygons);
     } else {
       SubmitMesh(mesh.vertices, mesh.polygons);
     }

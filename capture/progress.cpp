@@ -4,12 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+#include "base/frame_timer.h"
 
 std::string FormatProgress(int framesDone, int totalFrames, float showClock, double elapsedSeconds,
                            int barWidth) {

@@ -27,5 +27,3 @@ struct ProgressBar {
   void Finish(int framesDone, float showClock);
 };
 
-// Seconds of the steady clock, for measuring real time.
-double SteadySeconds();

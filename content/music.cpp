@@ -400,10 +400,10 @@ class Score {
     for (double c : CUES_4) {
       if (c > PartStart(6)) cue(c, false, true);
     }
-    for (double c : CUES_1) cue(c, false, false);
-    for (double c : CUES_2) cue(c, false, false);
-    for (double c : CUES_3) cue(c, true, false);
-    for (double c : CUES_4) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_1) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_2) cue(c, false, false);
+    for (double c : BUILT_IN_CUES_3) cue(c, true, false);
+    for (double c : BUILT_IN_CUES_4) cue(c, false, false);
   }
 
   StereoMix& mix_;

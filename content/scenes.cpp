@@ -14,7 +14,6 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 constexpr double TWO_PI = 2 * PI;
-constexpr double FPS = 30.0;
 
 // Angles of a path in ordinary radians; object rotations in the renderer's degrees.
 double Radians(double degrees) { return degrees * PI / 180.0; }

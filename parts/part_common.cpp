@@ -7,6 +7,7 @@
 
 #include "render/combine.h"
 #include "render/render_state.h"
+#include "render/triangle_fill.h"
 #include "image/png_decode.h"
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
@@ -54,11 +55,12 @@ void LoadShowTexture(SceneTexture& texture, const char* name) {
       render.textures.slots[texture.id].image.pixels == nullptr) {
     FatalFile(name, "the texture could not be decoded or registered");
   }
-  // The rasterizers read 256 x 256 texels: any other size is never drawn, which is said here,
-  // once, rather than left to be noticed on the screen.
+  // The rasterizers draw only from TEXTURE_SIDE x TEXTURE_SIDE texels: any other size is never
+  // drawn, which is said here, once, rather than left to be noticed on the screen.
   const Image& image = render.textures.slots[texture.id].image;
-  if (image.width != 256 || image.height != 256) {
-    std::printf("%s: %dx%d, a texture must be 256x256: it is not drawn\n", name, image.width, image.height);
+  if (!IsDrawableTexture(image)) {
+    std::printf("%s: %dx%d, a texture must be %dx%d: it is not drawn\n", name, image.width, image.height,
+                TEXTURE_SIDE, TEXTURE_SIDE);
     std::fflush(stdout);
     CountDataProblem();
   }

@@ -1,8 +1,6 @@
 // The frame flush: projection, back-face and screen culling, depth keys and the far-to-near sort.
 #include "render/flush.h"
 
-#include <vector>
-
 #include "base/simd.h"
 #include "base/truncate.h"
 #include "image/image.h"
@@ -129,28 +127,4 @@ void DepthSort(SortList& list) {
   }
   for (int i = 0; i < n; ++i) scratch[lowNext[entries[i].depthKey & 0xFF]++] = entries[i];
   for (int i = 0; i < n; ++i) entries[highNext[scratch[i].depthKey >> 8]++] = scratch[i];
-}
-
-void DepthSortReference(SortList& list) {
-  if (list.count <= 1) return;
-  EnsureScratch(list);
-  SortEntry* entries = list.entries.get();
-  const int n = list.count;
-  SortEntry* set = list.scratch.get();
-  std::vector<SortEntry> clearBits(static_cast<size_t>(n));
-  SortEntry* clear = clearBits.data();
-  for (int bit = 0; bit < 16; ++bit) {
-    const unsigned mask = 1u << bit;
-    int setCount = 0;
-    int clearCount = 0;
-    for (int i = 0; i < n; ++i) {
-      if (entries[i].depthKey & mask) {
-        set[setCount++] = entries[i];
-      } else {
-        clear[clearCount++] = entries[i];
-      }
-    }
-    for (int i = 0; i < setCount; ++i) entries[i] = set[i];
-    for (int i = 0; i < clearCount; ++i) entries[setCount + i] = clear[i];
-  }
 }

@@ -55,6 +55,3 @@ uint16_t DepthKey(float z0, float z1, float z2);
 // Stable sort of list.count entries into descending depth-key order (far first); equal keys keep
 // their order. LSD radix on the two key bytes, larger bytes first.
 void DepthSort(SortList& list);
-// The same order by the plain method: sixteen one-bit passes, set bits first. The reference that
-// DepthSort is tested against.
-void DepthSortReference(SortList& list);

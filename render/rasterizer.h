@@ -4,8 +4,9 @@
 #include "image/image.h"
 #include "render/render_vertex.h"
 
-// Fills a projected triangle whose corners lie strictly inside the render target, with a 256 x 256
-// texture, stored (blend mode 4) or combined with the frame in the current PARAM_BLEND_MODE.
+// Fills a projected triangle whose corners lie strictly inside the render target, with a drawable
+// texture (IsDrawableTexture), stored (COMBINE_COPY) or combined with the frame in the current
+// PARAM_BLEND_MODE.
 void DrawTexturedTriangle(Image texture, const RenderTriangle& triangle);
 
 // As DrawTexturedTriangle, each texel first combined with the lightmap texel under it

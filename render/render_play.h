@@ -15,8 +15,8 @@ struct RenderPlay {
   int capEnvMap = 0;
   int capEnvMapLightmap = 0;
   int capWireframe = 0;
-  int lightmapBlend = 0;
-  int blendMode = 4;
+  int lightmapBlend = COMBINE_MODULATE;
+  int blendMode = COMBINE_COPY;
   int currentTexture = -1;
   int currentLightmap = -1;
   MatrixState matrices;

@@ -126,23 +126,6 @@ static bool NamesVertices(const MeshPolygon& polygon, int vertexCount) {
   return valid;
 }
 
-void SubmitMeshReference(std::span<const MeshVertex> vertices,
-                         std::span<const MeshPolygon> polygons) {
-  const int vertexCount = int(vertices.size());
-  BeginTriangles();
-  for (const MeshPolygon& polygon : polygons) {
-    if (!NamesVertices(polygon, vertexCount)) continue;
-    for (int e = 0; e < 3; ++e) {
-      const MeshVertex& vertex = vertices[polygon.index[e]];
-      SubmitTexCoord(polygon.u[e], polygon.v[e]);
-      SubmitTexCoord2(vertex.lu, vertex.lv);
-      SubmitNormal(vertex.nx, vertex.ny, vertex.nz);
-      SubmitVertex(vertex.x, vertex.y, vertex.z);
-    }
-  }
-  EndTriangles();
-}
-
 // Every corner of a batch shares the modelview and the bindings, so a vertex becomes the same
 // RenderVertex whichever corner names it; only a given texture coordinate belongs to the corner.
 // The vertices are completed once into meshCorners and the corners copied from there.

@@ -95,6 +95,3 @@ inline void EndTriangles() {}
 // transformed once instead of once per corner that names it. Without a render target (frames run
 // without a picture) it makes no triangles and only leaves the same pending corners.
 void SubmitMesh(std::span<const MeshVertex> vertices, std::span<const MeshPolygon> polygons);
-// The same through the corner calls: the reference SubmitMesh is tested against.
-void SubmitMeshReference(std::span<const MeshVertex> vertices,
-                         std::span<const MeshPolygon> polygons);

@@ -25,7 +25,7 @@
 #include "parts/parts.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/fnv1a.h"
+#include "base/fnv1a.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 constexpr int FPS = 10;
 
 uint64_t ScreenDigest() {
-  return testsupport::Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
+  return Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
 using testsupport::WriteFile;

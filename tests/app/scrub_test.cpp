@@ -15,7 +15,7 @@
 #include "app/timeline.h"
 #include "base/frame_timer.h"
 #include "image/image.h"
-#include "tests/support/fnv1a.h"
+#include "base/fnv1a.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ namespace {
 constexpr int FPS = 10;
 
 uint64_t ScreenDigest() {
-  return testsupport::Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
+  return Fnv1a64(frameBufferState.screenBuffer, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
 // One fixed-step frame after the state in place.

@@ -16,7 +16,7 @@
 #include "base/fatal.h"
 #include "base/frame_timer.h"
 #include "tests/app/recording_parts.h"
-#include "tests/support/fnv1a.h"
+#include "base/fnv1a.h"
 #include "tests/support/scoped_env.h"
 
 namespace {
@@ -168,7 +168,7 @@ namespace {
 bool HaveContentPack() { return std::filesystem::exists("do0z.avi"); }
 
 uint64_t ScreenDigest(const uint32_t* screen) {
-  return testsupport::Fnv1a64(screen, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
+  return Fnv1a64(screen, size_t(WIDTH) * SCREEN_HEIGHT * sizeof(uint32_t));
 }
 
 struct FirstShown {

@@ -25,6 +25,16 @@ void RunWholeShow(float step) {
   }
 }
 
+// The installed sync read back as tables.
+SyncTables InstalledSyncTables() {
+  SyncTables tables;
+  std::copy(std::begin(showSync.partStartTimes), std::end(showSync.partStartTimes), tables.partStartTimes);
+  for (int t = 0; t < CUE_TRACK_COUNT; ++t) {
+    tables.cueTimes[t].assign(showSync.cueTimes[t], showSync.cueTimes[t] + showSync.cueCounts[t]);
+  }
+  return tables;
+}
+
 std::vector<float> DeliveredTimes(int track) {
   std::vector<float> times;
   for (const PartCall& cue : RecordingParts::Cues())

@@ -19,13 +19,11 @@
 #include "app/recorder.h"
 #include "app/show.h"
 #include "app/timeline.h"
-#include "tests/support/fnv1a.h"
+#include "base/fnv1a.h"
 
 namespace {
 
 const std::string GOLDEN_FILE = std::string(QV_SOURCE_DIR) + "/tests/golden/frames.txt";
-
-using testsupport::Fnv1a64;
 
 struct GoldenFrame {
   int frame = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "base/simd.h"
 #include "render/projection.h"
@@ -55,6 +56,21 @@ SortList MakeList(const std::vector<uint16_t>& keys) {
   list.count = int(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) list.entries[i] = {keys[i], int32_t(i), 0, 0};
   return list;
+}
+
+// The same order by the plain method, the reference DepthSort is tested against: sixteen one-bit
+// passes from the lowest bit, entries with the bit set first, each side keeping its order.
+void DepthSortReference(SortList& list) {
+  std::vector<SortEntry> set, clear;
+  for (int bit = 0; bit < 16; ++bit) {
+    set.clear();
+    clear.clear();
+    for (int i = 0; i < list.count; ++i) {
+      (list.entries[i].depthKey & (1u << bit) ? set : clear).push_back(list.entries[i]);
+    }
+    std::copy(set.begin(), set.end(), list.entries.get());
+    std::copy(clear.begin(), clear.end(), list.entries.get() + set.size());
+  }
 }
 
 // The radix sort and the plain sixteen-pass form must give the same order.

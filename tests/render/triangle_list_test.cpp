@@ -12,6 +12,7 @@
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
+#include "tests/support/submit_mesh_reference.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ RandomMesh MakeRandomMesh(std::mt19937& rng, int vertexCount, int polygonCount, 
   }
   return mesh;
 }
+
+using testsupport::SubmitMeshReference;
 
 // What a submission leaves behind: the list from a given start, and the pending corners.
 struct Submitted {

@@ -10,7 +10,7 @@
 #include "parts/parts.h"
 #include "app/show.h"
 #include "app/timeline.h"
-#include "tests/support/fnv1a.h"
+#include "base/fnv1a.h"
 
 namespace showrun {
 
@@ -98,7 +98,7 @@ bool Record(int frame, float showClock, const uint32_t* screen) {
     }
   }
   if (r.part == 5) trace.part5FramesTime += part5.scene.frameDelta * part5.scene.fps;
-  r.digest = testsupport::Fnv1a64(frameStart, size_t(WIDTH) * HEIGHT * sizeof(uint32_t));
+  r.digest = Fnv1a64(frameStart, size_t(WIDTH) * HEIGHT * sizeof(uint32_t));
   r.stats = MeasureFrame(frameStart, WIDTH, HEIGHT);
   trace.frames.push_back(r);
   return true;

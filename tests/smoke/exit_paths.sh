@@ -4,7 +4,7 @@
 # request each end the program with exit code 0 and nothing from the sanitizers, the music having
 # been stopped before its bytes are freed. Runs on a virtual X server with SDL's disk audio driver,
 # whose output shows when the music is really playing. Usage: exit_paths.sh QVDEMO [RUNS]
-# (RUNS of each way, 10 by default).
+# (RUNS of each way, 10 by default; the suite asks for 3).
 set -uo pipefail
 
 QVDEMO=${1:?usage: exit_paths.sh path/to/qvdemo [runs]}

@@ -1,10 +1,8 @@
-// FNV-1a 64 of a block of bytes: the digest by which the tests compare rendered pictures.
+// FNV-1a 64 of a block of bytes: the digest by which files read and pictures rendered are compared.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-namespace testsupport {
 
 inline uint64_t Fnv1a64(const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
@@ -15,5 +13,3 @@ inline uint64_t Fnv1a64(const void* data, size_t size) {
   }
   return hash;
 }
-
-}  // namespace testsupport
