@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite,
 # then runs the suite again on a Release build with the scalar forms only (QV_SIMD=OFF, no SSE2 or
-# AVX2 code, as on a processor without them), then a short whole-show benchmark, then every fuzz
+# AVX2 code, as on a processor without them), then the WebAssembly build's tests under Node.js and
+# in headless chromium, then a short whole-show benchmark, then every fuzz
 # target for a bounded time (QV_FUZZ_SECONDS each, 0 to skip). A failure anywhere fails the script.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,13 @@ cmake --build build/scalar -j2
 mkdir -p build/scalar/logs
 ctest --test-dir build/scalar --output-on-failure -j2 2>&1 | tee build/scalar/logs/ctest.log
 
+# The browser version: the WebAssembly build, its tests under Node.js (the golden digests among
+# them) and the page in headless chromium against the desktop's frames.
+bash scripts/web_test_deps.sh
+scripts/web_build.sh
+mkdir -p build/web/logs
+(. scripts/web_env.sh && ctest --test-dir build/web --output-on-failure -L web) 2>&1 | tee build/web/logs/ctest.log
+
 # A short whole-show benchmark: every part, at a fixed step of 1/5 s (600 frames).
 (cd build/test && ./qvdemo --bench --fps 5)
 if [[ "${QV_FUZZ_SECONDS:-30}" != 0 ]]; then
@@ -35,3 +43,4 @@ suite_summary() {
 }
 suite_summary "sanitizers" build/test/logs/ctest.log
 suite_summary "scalar forms only" build/scalar/logs/ctest.log
+suite_summary "WebAssembly" build/web/logs/ctest.log
