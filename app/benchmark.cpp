@@ -63,6 +63,7 @@ int RunBenchmark(const BenchRequest& request) {
 
   ShowConfig config = HeadlessShowConfig(request.fps);
   config.startSeconds = request.startSeconds;
+  config.gentle = request.gentle;
   // A frame's time runs from the check before it (clock, cues, clear, the part's drawing) to the
   // moment it would be presented.
   config.stopRequested = [&] {
@@ -79,8 +80,8 @@ int RunBenchmark(const BenchRequest& request) {
   int code = RunShow(config);
   if (code != EXIT_NORMAL) return code;
 
-  std::printf("qvdemo %s benchmark: %s build, %s, fixed step 1/%d s, %d frames\n", QV_VERSION, QV_BUILD_TYPE,
-              SimdPathName().c_str(), request.fps, frames);
+  std::printf("qvdemo %s benchmark: %s build, %s, fixed step 1/%d s, %d frames%s\n", QV_VERSION, QV_BUILD_TYPE,
+              SimdPathName().c_str(), request.fps, frames, request.gentle ? ", gentle mode" : "");
   std::printf("%-6s %7s %9s %9s %9s %9s\n", "part", "frames", "fps", "median", "p99", "worst");
   for (int part = 1; part <= PART_COUNT; ++part) {
     if (perPart[part].empty()) continue;

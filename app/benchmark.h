@@ -18,6 +18,7 @@ struct BenchRequest {
   int fps = 60;       // the fixed step, as for recording: the frames are exactly the recorded ones
   int maxFrames = 0;  // 0: the whole show
   float startSeconds = 0.0f;  // frames before this moment are drawn as always but not timed
+  bool gentle = false;        // time the frames with gentle mode's filter (--gentle)
 };
 
 // The name of the SIMD forms in use, for example "blends avx2, spans avx2, geometry sse2"; every

@@ -24,6 +24,7 @@
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "platform/music.h"
+#include "app/music_file.h"
 #include "app/sync_file.h"
 
 namespace {
@@ -48,7 +49,8 @@ constexpr const char* PICTURES[] = {"bk.png",     "bk2.png",   "bk4.png",       
                                     "bk7.png",    "bk9.png",   "madeby.png",     "trobb.png",
                                     "grumlefant.png", "tobrim.png", "greets.png", "chopped.png"};
 
-constexpr const char* MUSIC = "qv2.wav";
+// The music is read under the first of its names that is found (MUSIC_FILE_NAMES).
+constexpr const char* MUSIC = MUSIC_FILE_NAMES[0];
 
 // Triangles of a scene in view at once must stay below one flush's store.
 int SceneTriangles(const Scene& scene) {
@@ -113,18 +115,24 @@ bool CheckPicture(const char* name, int width, int height) {
 }
 
 bool CheckMusic() {
-  MemChunk chunk = dataArchive.Read(MUSIC);
+  MemChunk chunk = ReadMusicFile();
   if (chunk.size == 0) {
-    std::fprintf(stderr, "%s: missing (the show would run silent)\n", MUSIC);
+    if (chunk.name == MUSIC_FILE_NAMES[0] && dataArchive.Has(MUSIC_FILE_NAMES[1]) == 0) {
+      std::fprintf(stderr, "%s: missing, and so is %s (the show would run silent)\n", MUSIC_FILE_NAMES[0],
+                   MUSIC_FILE_NAMES[1]);
+    } else {
+      std::fprintf(stderr, "%s: missing (the show would run silent)\n", chunk.name.c_str());
+    }
     return false;
   }
   // The show's own steps decide, on a silent device: what they refuse, the show plays silent.
   const std::string reason = MusicProbe({chunk.data.get(), size_t(chunk.size)});
   if (!reason.empty()) {
-    std::fprintf(stderr, "%s: the show cannot play it (%s) and would run silent\n", MUSIC, reason.c_str());
+    std::fprintf(stderr, "%s: the show cannot play it (%s) and would run silent\n", chunk.name.c_str(),
+                 reason.c_str());
     return false;
   }
-  std::printf("%-16s %d bytes, plays\n", MUSIC, chunk.size);
+  std::printf("%-16s %d bytes, plays\n", chunk.name.c_str(), chunk.size);
   return true;
 }
 
@@ -262,7 +270,7 @@ std::vector<std::string> ShowFileNames() {
   for (const SceneFile& file : SCENES) names.emplace_back(file.name);
   for (const char* name : TEXTURES) names.emplace_back(name);
   for (const char* name : PICTURES) names.emplace_back(name);
-  names.emplace_back(MUSIC);
+  for (const char* name : MUSIC_FILE_NAMES) names.emplace_back(name);
   return names;
 }
 

@@ -63,9 +63,10 @@ int main(int argc, char** argv) {
       options.startPart > 0 ? showSync.partStartTimes[options.startPart - 1] : options.startSeconds;
 
   if (!options.record.empty()) {
-    return RecordShow({options.record, options.fps, options.scale, options.frames, startSeconds, options.overwrite});
+    return RecordShow({options.record, options.fps, options.scale, options.frames, startSeconds, options.overwrite,
+                        options.gentle});
   }
-  if (options.bench) return RunBenchmark({options.fps, options.frames, startSeconds});
+  if (options.bench) return RunBenchmark({options.fps, options.frames, startSeconds, options.gentle});
   if (options.benchSeek) return RunSeekBenchmark({options.fps, 0, 0.0f});
 
   ShowConfig config;
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
   config.startSeconds = startSeconds;
   config.loop = options.loop;
   config.showFps = options.showFps;
+  config.gentle = options.gentle;
   config.watch = options.watch;
   if (options.tap > 0) return RunTapSession(config, options.tap, sync, SYNC_FILE_NAME);
   return RunShow(config);

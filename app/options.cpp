@@ -74,6 +74,9 @@ const OptionDef OPTION_TABLE[] = {
      [](Options& o, const char*, std::string&) { return o.loop = true; }},
     {"--mute", nullptr, "play without sound",
      [](Options& o, const char*, std::string&) { return o.mute = true; }},
+    {"--gentle", nullptr, "gentle mode for viewers sensitive to flashing light: flashes, inversions and fades "
+     "softened to a slow swing of brightness, no general flash (G switches it while playing)",
+     [](Options& o, const char*, std::string&) { return o.gentle = true; }},
     {"--integer-scale", nullptr, "scale the picture by whole multiples only",
      [](Options& o, const char*, std::string&) { return o.integerScale = true; }},
     {"--filter", "nearest|linear", "how the picture is scaled (nearest by default)", ParseFilter},
@@ -185,7 +188,7 @@ std::string UsageText() {
                      "Plays the show full screen; Escape ends it.\n"
                      "keys: F11 or Alt+Enter full screen / window, F12 screenshot, Space pause,\n"
                      "      Left / Right 1 s back / on (Shift: 5 s), Page Up / Page Down part before /\n"
-                     "      after, Home from the beginning, Tab the overlay, Escape or Q end;\n"
+                     "      after, Home from the beginning, Tab the overlay, G gentle mode, Escape or Q end;\n"
                      "      with --tap, Space and 1 to 4 tap cues instead\n"
                      "options:\n";
   for (const OptionDef& option : OPTION_TABLE) {

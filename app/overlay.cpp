@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/gentle.h"
 #include "app/scrub.h"
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
@@ -58,8 +59,8 @@ void DrawStatusLines(Image screen) {
   int y = 3;
   DrawPixelText(screen, 4, y, line, TEXT);
   y += LINE_HEIGHT;
-  std::snprintf(line, sizeof line, "FRAME %.2f MS, RUN IN %.2f MS%s", double(frameTimer.timeStep) * 1000.0,
-                overlay.frameSeconds * 1000.0, viewer.paused ? "   PAUSED" : "");
+  std::snprintf(line, sizeof line, "FRAME %.2f MS, RUN IN %.2f MS%s%s", double(frameTimer.timeStep) * 1000.0,
+                overlay.frameSeconds * 1000.0, viewer.paused ? "   PAUSED" : "", gentle.on ? "   GENTLE" : "");
   DrawPixelText(screen, 4, y, line, TEXT);
   y += LINE_HEIGHT;
   if (scrub.active) {

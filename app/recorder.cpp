@@ -15,6 +15,7 @@
 #include "base/fatal.h"
 #include "capture/progress.h"
 #include "app/content_check.h"
+#include "app/music_file.h"
 #include "app/timeline.h"
 #include "platform/music.h"
 #include "capture/video_writer.h"
@@ -52,7 +53,7 @@ struct SignalGuard {
 // The music file as the show reads it, read before the show so that ffmpeg gets it from the start.
 MemChunk ReadMusic() {
   dataArchive.Open("do0z.avi");
-  MemChunk music = dataArchive.Read("qv2.wav");
+  MemChunk music = ReadMusicFile();
   DataArchiveReset();
   return music;
 }
@@ -103,11 +104,13 @@ std::string OutputRefusal(const RecordRequest& request) {
   namespace fs = std::filesystem;
   std::error_code error;
   // The files of the output that exist already: the file itself, or in a folder of frames the
-  // music file and any frame file.
+  // music file (under any of its names) and any frame file.
   std::vector<std::string> existing;
   if (VideoFormatOf(request.path) == VideoFormat::PNG_FOLDER) {
     const fs::path folder(request.path);
-    if (fs::exists(folder / "qv2.wav", error)) existing.push_back((folder / "qv2.wav").string());
+    for (const char* name : MUSIC_FILE_NAMES) {
+      if (fs::exists(folder / name, error)) existing.push_back((folder / name).string());
+    }
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
       const std::string name = entry->path().filename().string();
       if (name.rfind("frame_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
@@ -163,21 +166,22 @@ int RecordShow(const RecordRequest& request) {
   // Y4M carries no sound: the music is not even read.
   const bool withSound = format != VideoFormat::Y4M;
   MemChunk music = withSound ? ReadMusic() : MemChunk{};
-  std::span<const uint8_t> musicBytes;
+  RecordedMusic recorded{{}, music.name};
   if (withSound && music.size > 0) {
-    musicBytes = {music.data.get(), size_t(music.size)};
+    recorded.bytes = {music.data.get(), size_t(music.size)};
     // Music the show could not play is left out, as the show runs silent then.
-    const std::string reason = MusicProbe(musicBytes);
+    const std::string reason = MusicProbe(recorded.bytes);
     if (!reason.empty()) {
       std::printf("Error in music!\n%s\n", reason.c_str());
       std::fflush(stdout);
-      std::fprintf(stderr, "qvdemo: \"qv2.wav\" cannot be played: the recording has no sound\n");
-      musicBytes = {};
+      std::fprintf(stderr, "qvdemo: \"%s\" cannot be played: the recording has no sound\n", music.name.c_str());
+      recorded.bytes = {};
     }
   } else if (withSound) {
-    std::fprintf(stderr, "qvdemo: \"qv2.wav\" not found: the recording has no sound\n");
+    std::fprintf(stderr, "qvdemo: no music found (\"%s\" or \"%s\"): the recording has no sound\n",
+                 MUSIC_FILE_NAMES[0], MUSIC_FILE_NAMES[1]);
   }
-  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, musicBytes, error, firstClock);
+  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, recorded, error, firstClock);
   if (writer == nullptr) {
     std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
     return EXIT_RECORD_FAILED;
@@ -191,6 +195,7 @@ int RecordShow(const RecordRequest& request) {
 
   ShowConfig config = HeadlessShowConfig(request.fps);
   config.startSeconds = request.startSeconds;
+  config.gentle = request.gentle;
   config.stopRequested = [] { return interruptRequested != 0; };
   config.onFrame = [&](int, float showClock, const uint32_t* screen) {
     if (framesWritten == 0) progress.Start(totalFrames);

@@ -19,6 +19,7 @@ struct RecordRequest {
   // An existing output (a file, or a folder that holds frames or the music from before) is
   // replaced only when asked for (--overwrite); the show's own files never are.
   bool overwrite = false;
+  bool gentle = false;  // record the picture of gentle mode (--gentle)
 };
 
 // The configuration of every deterministic headless run (recording, benchmark, golden frames):

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/music_file.h"
 #include "app/overlay.h"
 #include "app/scrub.h"
 #include "app/show.h"
@@ -32,7 +33,6 @@ ReloadState reload;
 namespace {
 
 constexpr const char* ARCHIVE_NAME = "do0z.avi";
-constexpr const char* MUSIC_NAME = "qv2.wav";
 constexpr const char* SYNC_NAME = SYNC_FILE_NAME;
 
 double Seconds() {
@@ -385,7 +385,7 @@ bool ReloadSync(ReloadResult& result, std::string& what) {
 }
 
 void ReloadMusic() {
-  MusicStart(dataArchive.Read(MUSIC_NAME));
+  MusicStart(ReadMusicFile());
   MusicPlay();
   if (viewer.paused) MusicPause();
   MusicSeek(timeline.showClock);
@@ -416,7 +416,7 @@ void SetUpPartRecorded(int part) {
 
 FileKind FileKindOf(const std::string& name) {
   if (name == ARCHIVE_NAME) return FileKind::ARCHIVE;
-  if (name == MUSIC_NAME) return FileKind::MUSIC;
+  if (IsMusicFileName(name)) return FileKind::MUSIC;
   if (name == SYNC_NAME) return FileKind::SYNC;
   int readers = 0;
   for (const PartSetUpRecord& setUp : reload.setUps) {

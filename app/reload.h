@@ -14,7 +14,7 @@ enum class FileKind {
   PART_FILE,    // read by the set-up of exactly one part
   SHARED_FILE,  // read by the set-ups of several parts
   ARCHIVE,      // "do0z.avi", where every file not on disk comes from
-  MUSIC,        // "qv2.wav"
+  MUSIC,        // "qv2.wav" or "qv2.ogg": a change to either may change which the music is
   SYNC,         // "sync.txt", the cue tracks and part start times
   OTHER,        // nothing the show reads
 };

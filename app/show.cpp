@@ -13,6 +13,8 @@
 #include "base/fatal.h"
 #include "base/frame_timer.h"
 #include "platform/music.h"
+#include "app/gentle.h"
+#include "app/music_file.h"
 #include "app/overlay.h"
 #include "app/part_dispatch.h"
 #include "app/reload.h"
@@ -75,7 +77,10 @@ void CarryOutSeek() {
   const SeekRequest request = viewer.seek;
   viewer.seek = SeekRequest{};
   const float target = SeekTarget(request, timeline.showClock, timeline.currentPart);
-  if (target >= 0.0f && ScrubSeek(target)) AfterJump();
+  if (target >= 0.0f && ScrubSeek(target)) {
+    AfterJump();
+    GentleStartAfresh(false);
+  }
 }
 
 // What the presenter shows: the screen, or a copy of it with the overlay.
@@ -117,11 +122,13 @@ void ShowBegin(const ShowConfig& config, float startSeconds) {
   SetUpShow();
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
-  MusicStart(dataArchive.Read("qv2.wav"));
+  MusicStart(ReadMusicFile());
   showRound.seeking = config.present;
   if (showRound.seeking) ScrubBegin(config.fps);
   showRound.live = startSeconds <= 0.0f;
   if (showRound.live) GoLive();
+  // The show rises from the black screen it starts on; a late start shows its first frame as it is.
+  GentleStartAfresh(showRound.live);
 }
 
 bool ShowStep() {
@@ -138,7 +145,7 @@ bool ShowStep() {
   }
   if (live && viewer.paused) {
     if (seeking) ScrubAdvance(HOLD_HISTORY_SECONDS);
-    const uint32_t* screen = frameBufferState.screenBuffer;
+    const uint32_t* screen = GentleHeld(frameBufferState.screenBuffer);
     ViewerHold(screen, config.present ? Presented(screen) : nullptr);
     return true;
   }
@@ -159,13 +166,14 @@ bool ShowStep() {
     showRound.live = true;
     GoLive();
   }
+  const uint32_t* shown = GentleFrame(frameBufferState.screenBuffer, frameTimer.timeStep);
   NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
-  if (config.onFrame && !config.onFrame(index, timeline.showClock, frameBufferState.screenBuffer)) {
+  if (config.onFrame && !config.onFrame(index, timeline.showClock, shown)) {
     showRound.end = ShowEnd::STOPPED;
     return false;
   }
-  ViewerFrameShown(frameBufferState.screenBuffer);
-  if (config.present) PresenterPresent(Presented(frameBufferState.screenBuffer));
+  ViewerFrameShown(shown);
+  if (config.present) PresenterPresent(Presented(shown));
   if (seeking) ScrubAdvance(IdleSeconds(config));
   return true;
 }
@@ -212,12 +220,15 @@ int RunShow(const ShowConfig& config) {
   FrameTimerReset();
   ViewerReset();
   OverlayReset();
+  GentleReset();
   viewer.showFps = config.showFps;
+  GentleSetOn(config.gentle);
 
   if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
     return EXIT_NO_DISPLAY;
   }
   if (config.present) PresenterSetKeyHandler(config.keyHandler != nullptr ? config.keyHandler : ViewerHandleKey);
+  if (config.present && config.gentle) ViewerSetTitle(-1.0);
   std::string error;
   if (config.present && config.watch && !WatchBegin(error)) {
     std::fprintf(stderr, "qvdemo: --watch: %s; the show plays without it\n", error.c_str());

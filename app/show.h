@@ -27,6 +27,9 @@ struct ShowConfig {
   // Escape, Q, a close request or onFrame end it.
   bool loop = false;
   bool showFps = false;  // frames per second in the window title
+  // Gentle mode from the first frame (--gentle): the frames shown, recorded and handed to onFrame
+  // are held to a slow swing of brightness (app/gentle.h); the show itself draws as always.
+  bool gentle = false;
   // Receives the keys while the show is presented; null: the viewer's keys (ViewerHandleKey).
   KeyHandler keyHandler = nullptr;
   // Watch the show's files beside the program and reload what reads a file that changed (--watch);

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include "app/gentle.h"
 #include "base/frame_timer.h"
 #include "platform/music.h"
 #include "platform/presenter.h"
@@ -29,10 +31,7 @@ void ShowFramesPerSecond() {
   const double seconds = double(now - viewer.fpsStartCount) / double(CounterFrequency());
   if (seconds < 1.0) return;
   // The frames between the first and the last counted one span `seconds`.
-  const double fps = double(viewer.fpsFrames - 1) / seconds;
-  char title[64];
-  std::snprintf(title, sizeof title, "qvdemo - %.1f fps", fps);
-  PresenterSetTitle(title);
+  ViewerSetTitle(double(viewer.fpsFrames - 1) / seconds);
   viewer.fpsFrames = 1;
   viewer.fpsStartCount = now;
 }
@@ -47,6 +46,13 @@ void TakeRequestedScreenshot(const uint32_t* screen) {
 
 void ViewerReset() { viewer = ViewerState{}; }
 
+void ViewerSetTitle(double fps) {
+  char title[64];
+  std::snprintf(title, sizeof title, "qvdemo%s", gentle.on ? " - gentle" : "");
+  if (fps >= 0.0) std::snprintf(title + std::strlen(title), sizeof title - std::strlen(title), " - %.1f fps", fps);
+  PresenterSetTitle(title);
+}
+
 ViewerAction ViewerKeyAction(Key key, uint16_t modifiers) {
   switch (key) {
     case Key::Q: return VIEWER_QUIT;
@@ -60,6 +66,7 @@ ViewerAction ViewerKeyAction(Key key, uint16_t modifiers) {
     case Key::PAGE_DOWN: return VIEWER_NEXT_PART;
     case Key::HOME: return VIEWER_RESTART;
     case Key::TAB: return VIEWER_TOGGLE_OVERLAY;
+    case Key::G: return VIEWER_TOGGLE_GENTLE;
     default: return VIEWER_NONE;
   }
 }
@@ -87,6 +94,11 @@ void ViewerHandleKey(Key key, uint16_t modifiers) {
     case VIEWER_NEXT_PART: viewer.seek = SeekRequest{SEEK_NEXT_PART, 0.0f}; break;
     case VIEWER_RESTART: viewer.seek = SeekRequest{SEEK_RESTART, 0.0f}; break;
     case VIEWER_TOGGLE_OVERLAY: viewer.overlay = !viewer.overlay; break;
+    case VIEWER_TOGGLE_GENTLE:
+      GentleSetOn(!gentle.on);
+      ViewerSetTitle(-1.0);
+      viewer.fpsFrames = 0;  // the title's frame rate starts afresh
+      break;
     case VIEWER_NONE: break;
   }
 }

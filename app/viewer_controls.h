@@ -1,5 +1,5 @@
 // The viewer's keys and their effects: full screen, screenshot, pause, quit, seeking, the overlay,
-// and the frame rate in the window title.
+// gentle mode, and the frame rate in the window title.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ enum ViewerAction {
   VIEWER_NEXT_PART,          // Page Down
   VIEWER_RESTART,            // Home
   VIEWER_TOGGLE_OVERLAY,     // Tab
+  VIEWER_TOGGLE_GENTLE,      // G: gentle mode on or off
 };
 
 // Where a seek asked for by a key goes, relative to the show clock or to the part schedule.
@@ -59,6 +60,10 @@ void ViewerHandleKey(Key key, uint16_t modifiers);
 
 // Pauses or resumes the show: the flag the show loop reads, and the music with it.
 void ViewerSetPaused(bool paused);
+
+// The window title: "qvdemo", with " - gentle" while gentle mode is on and the frames per second
+// when they are counted (fps below 0: not counted).
+void ViewerSetTitle(double fps);
 
 // Called by the show loop for each frame it shows: writes a requested screenshot of the
 // WIDTH x SCREEN_HEIGHT screen buffer and counts the frame for the title.

@@ -64,8 +64,8 @@ extern "C" {
 
 // Starts the show in the page's canvas. fixedFps > 0: a fixed step of 1 / fixedFps a frame, the
 // show clock counting frames (the same frames a recording at that rate has); 0: the show clock
-// follows the music. Returns 0 when the show could not start.
-EMSCRIPTEN_KEEPALIVE int qv_start(int fixedFps, int loop) {
+// follows the music. gentle: the gentle mode of --gentle. Returns 0 when the show could not start.
+EMSCRIPTEN_KEEPALIVE int qv_start(int fixedFps, int loop, int gentle) {
   if (web.running) return 1;
   SyncTables sync;
   std::string error;
@@ -85,6 +85,7 @@ EMSCRIPTEN_KEEPALIVE int qv_start(int fixedFps, int loop) {
   web.config.clock = fixedFps > 0 ? ShowClockSource::FIXED_STEP : ShowClockSource::MUSIC;
   web.config.fps = fixedFps > 0 ? fixedFps : 60.0;
   web.config.loop = loop != 0;
+  web.config.gentle = gentle != 0;
   web.config.onFrame = NoteFrame;
   if (PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, web.config.presenterOptions) == 0) return 0;
   PresenterSetKeyHandler(ViewerHandleKey);

@@ -37,7 +37,7 @@ VideoFormat VideoFormatOf(const std::string& path) {
 }
 
 std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const FrameFormat& frameFormat,
-                                             std::span<const uint8_t> music, std::string& error,
+                                             const RecordedMusic& music, std::string& error,
                                              double musicStart) {
   std::unique_ptr<VideoWriter> writer;
   switch (VideoFormatOf(path)) {
@@ -48,7 +48,7 @@ std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const Fram
       writer = OpenPngFolderWriter(path, frameFormat, music, error);
       break;
     case VideoFormat::FFMPEG:
-      writer = OpenFfmpegWriter(path, frameFormat, music, error, musicStart);
+      writer = OpenFfmpegWriter(path, frameFormat, music.bytes, error, musicStart);
       break;
   }
   return WriteBehind(std::move(writer), frameFormat);

@@ -37,12 +37,18 @@ class VideoWriter {
   std::string error_;
 };
 
-// Opens the output for path. music holds the bytes of the show's music file ("qv2.wav"); it is
-// muxed into video files, from the second musicStart of the track on at the first frame, and
-// written beside PNG frames as it is; Y4M carries no sound. Returns null with error set when the
-// output cannot be opened.
+// The show's music file as a recording takes it: its bytes (none: no sound) and the name the show
+// read it by.
+struct RecordedMusic {
+  std::span<const uint8_t> bytes;
+  std::string name;
+};
+
+// Opens the output for path. The music is muxed into video files, from the second musicStart of
+// the track on at the first frame, and written beside PNG frames as it is, under its own name; Y4M
+// carries no sound. Returns null with error set when the output cannot be opened.
 std::unique_ptr<VideoWriter> OpenVideoWriter(const std::string& path, const FrameFormat& frameFormat,
-                                             std::span<const uint8_t> music, std::string& error,
+                                             const RecordedMusic& music, std::string& error,
                                              double musicStart = 0.0);
 
 // Each pixel of the width x height picture as a scale x scale block of dst, which holds
@@ -69,7 +75,7 @@ std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, co
 // The individual writers, for tests.
 std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const FrameFormat& frameFormat, std::string& error);
 std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const FrameFormat& frameFormat,
-                                                 std::span<const uint8_t> music, std::string& error);
+                                                 const RecordedMusic& music, std::string& error);
 std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const FrameFormat& frameFormat,
                                               std::span<const uint8_t> music, std::string& error,
                                               double musicStart = 0.0);

@@ -51,7 +51,7 @@ std::string PngFrameName(int frame) {
 }
 
 std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const FrameFormat& frameFormat,
-                                                 std::span<const uint8_t> music, std::string& error) {
+                                                 const RecordedMusic& music, std::string& error) {
   std::filesystem::path folder(path);
   std::error_code code;
   std::filesystem::create_directories(folder, code);
@@ -59,10 +59,10 @@ std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const 
     error = "cannot create the folder " + path;
     return nullptr;
   }
-  if (!music.empty()) {
-    std::string musicPath = (folder / "qv2.wav").string();
+  if (!music.bytes.empty()) {
+    std::string musicPath = (folder / music.name).string();
     FILE* file = std::fopen(musicPath.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(music.data(), 1, music.size(), file) == music.size();
+    bool written = file != nullptr && std::fwrite(music.bytes.data(), 1, music.bytes.size(), file) == music.bytes.size();
     if (file != nullptr && std::fclose(file) != 0) written = false;
     if (!written) {
       error = "cannot write " + musicPath;

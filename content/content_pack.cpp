@@ -11,7 +11,8 @@ std::vector<ContentFile> BuildContentFiles() {
   std::vector<ContentFile> files;
   AddScenes(files);
   AddPictures(files);
-  files.push_back({"qv2.wav", ComposeMusic()});
+  // Stored as it is: the Ogg Vorbis stream does not shrink any further.
+  files.push_back({"qv2.ogg", ComposeMusic(), false});
   return files;
 }
 

@@ -1,33 +1,48 @@
 // The score: seven sections that follow the parts, their grooves, chords and melodies, and an
-// accent on every cue of the show so the pictures hit with the drums.
+// accent on every cue of the show so the pictures hit with the drums; then the mix, the dips
+// before the cues, the master and the Ogg Vorbis file.
 #include "content/music.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
+#include "base/built_in_sync.h"
+#include "content/ogg_vorbis.h"
 #include "content/synth.h"
 
 namespace {
 
-// The moments at which the show's parts react (the cue tracks of the main loop), in seconds.
-constexpr double CUES_1[] = {
-    23.2, 23.5, 23.9, 24.2, 24.6, 24.9, 25.3, 25.6, 26.0, 26.3, 26.7, 27.0, 27.4, 27.7, 28.1, 28.4, 28.8,
-    29.1, 29.5, 29.8, 30.2, 30.5, 30.9, 31.2, 31.6, 31.9, 32.3, 32.6, 33.0, 33.3, 79.6, 79.9, 80.3, 80.6,
-    81.0, 81.3, 81.7, 82.0, 82.4, 82.7, 83.1, 82.9, 83.4, 83.8, 84.2, 84.6, 84.8, 85.2, 85.6, 86.0, 86.3,
-    86.7, 87.8, 89.5, 89.3, 89.2, 89.3, 89.4, 89.5, 89.7, 89.6, 89.8, 91.2, 91.6, 91.9, 92.2, 92.6, 92.9,
-    93.3, 93.6, 94.0, 94.3, 94.7, 95.0, 95.4, 95.7, 96.1, 96.4, 96.8, 97.1, 97.5, 97.8, 98.2, 98.5, 98.9,
-    99.2, 99.6, 100.3, 100.6, 101.0, 101.3, 101.7, 102.0, 102.4, 103.8, 105.2, 106.6, 108.0, 109.3, 110.7};
-constexpr double CUES_2[] = {1.7,  3.1,  4.5,  5.9,  7.3,  8.7,  10.1, 11.5, 12.9, 14.3, 15.7, 17.1, 18.5, 19.9,
-                             21.3, 22.7, 33.7, 44.8, 56.3, 86.9, 87.0, 87.3, 87.6, 88.1, 88.3, 88.6, 88.9};
-constexpr double CUES_3[] = {12.4,  13.8,  15.2,  16.5,  18.0,  19.4,  20.4,  21.1,  21.8,  22.5,  34.4,  35.1,
-                             35.8,  37.1,  38.5,  39.9,  41.3,  42.7,  43.4,  44.1,  45.5,  46.2,  46.9,  47.6,
-                             48.3,  49.0,  49.7,  50.4,  51.1,  51.8,  52.5,  53.2,  53.9,  54.6,  55.3,  56.0,
-                             61.9,  67.5,  73.1,  78.7,  84.2,  89.8,  102.6, 103.4, 104.1, 104.8, 105.5, 106.2,
-                             106.9, 107.6, 108.3, 109.0, 109.7, 110.4, 111.1, 111.8, 112.5, 113.2};
-constexpr double CUES_4[] = {57.0, 58.4, 59.8, 61.2, 62.6, 64.0, 65.4, 66.8,  68.2,  69.6,  71.0,
-                             72.4, 73.8, 75.2, 76.6, 78.0, 79.4, 80.7, 82.1,  83.5,  84.9,  86.3,
-                             87.8, 89.1, 90.5, 103.0, 104.4, 105.8, 107.3, 108.6, 110.1, 111.4, 112.8};
+// The moments at which the show's parts react, from the cue tracks of its built-in sync: the show
+// fires a track's cues in stored order, so a cue stored after a later one fires right after that
+// one (a frame later), not at its own time. The music's hit for it belongs there.
+template <size_t N>
+std::vector<double> Reactions(const float (&times)[N]) {
+  std::vector<double> out;
+  double fired = 0.0;
+  for (const float cue : times) {
+    fired = std::max(fired, double(cue));
+    out.push_back(fired);
+  }
+  return out;
+}
+const std::vector<double> CUES_1 = Reactions(BUILT_IN_CUES_1), CUES_2 = Reactions(BUILT_IN_CUES_2),
+                          CUES_3 = Reactions(BUILT_IN_CUES_3), CUES_4 = Reactions(BUILT_IN_CUES_4);
+
+// The moment part n (1 to 7) begins.
+double PartStart(int n) { return double(BUILT_IN_PART_STARTS[n - 1]); }
+
+// Every moment the picture reacts, of all tracks, once each and ascending.
+std::vector<double> AllReactions() {
+  std::vector<double> cues;
+  for (const std::vector<double>* track : {&CUES_1, &CUES_2, &CUES_3, &CUES_4}) {
+    cues.insert(cues.end(), track->begin(), track->end());
+  }
+  std::sort(cues.begin(), cues.end());
+  cues.erase(std::unique(cues.begin(), cues.end()), cues.end());
+  return cues;
+}
 
 // Chords by name: a triad in the pad's register and the bass root.
 struct Chord {
@@ -53,15 +68,15 @@ const std::vector<Section>& Sections() {
   static const std::vector<Section> sections{
       // The theme's loop is heard whole only in the intro and the drive; every later section has
       // its own progression, the storm turns on the dominant and the climax rises a tone.
-      {0.0, 22.8, 0.325, Style::INTRO, {&AM, &AM, &FM, &FM, &CM, &CM, &GM, &GM}},
-      {22.8, 34.0, 23.225, Style::DRIVE, {&AM, &FM, &CM, &GM}},
-      {34.0, 45.2, 34.35, Style::TWIRL, {&DM, &AM, &DM, &AM, &FM, &GM, &AM, &AM}},
-      {45.2, 56.3, 45.55, Style::GLIDE, {&FM, &GM, &CE, &AM, &FM, &GM, &E7, &E7}},
-      {56.3, 79.55, 57.025, Style::BALL,
+      {PartStart(1), PartStart(2), 0.325, Style::INTRO, {&AM, &AM, &FM, &FM, &CM, &CM, &GM, &GM}},
+      {PartStart(2), PartStart(3), 23.225, Style::DRIVE, {&AM, &FM, &CM, &GM}},
+      {PartStart(3), PartStart(4), 34.35, Style::TWIRL, {&DM, &AM, &DM, &AM, &FM, &GM, &AM, &AM}},
+      {PartStart(4), PartStart(5), 45.55, Style::GLIDE, {&FM, &GM, &CE, &AM, &FM, &GM, &E7, &E7}},
+      {PartStart(5), 79.55, 57.025, Style::BALL,
        {&AM, &FM, &GM, &EM, &AM, &FM, &GM, &GM, &DM, &AM, &BB, &FM, &DM, &EM, &E7, &E7}},
-      {79.55, 90.5, 79.275, Style::STORM, {&DM, &E7, &AM, &FM, &DM, &BB, &E7, &E7}},
-      {90.5, 114.1, 91.225, Style::CLIMAX, {&AM, &FM, &CM, &GM, &FM, &GM, &E7, &AM}, 2},
-      {114.1, MUSIC_LENGTH, 114.1, Style::OUTRO, {&AM}},
+      {79.55, PartStart(6), 79.275, Style::STORM, {&DM, &E7, &AM, &FM, &DM, &BB, &E7, &E7}},
+      {PartStart(6), PartStart(7), 91.225, Style::CLIMAX, {&AM, &FM, &CM, &GM, &FM, &GM, &E7, &AM}, 2},
+      {PartStart(7), MUSIC_LENGTH, PartStart(7), Style::OUTRO, {&AM}},
   };
   return sections;
 }
@@ -218,7 +233,7 @@ class Score {
         Drum(s, beat(0), Kick, 1.0);
         if (Inside(s, beat(0))) Crash(mix_, beat(0), 0.3);
         Drum(s, beat(1), Snare, 0.7);
-        Drum(s, beat(2), Kick, 0.7);
+        Drum(s, beat(2), Kick, 0.5);
         Drum(s, beat(2.75), Kick, 0.5);
         Drum(s, beat(3), Snare, 0.7);
         if (bar % 4 == 3) {
@@ -325,15 +340,7 @@ class Score {
   // itself: the score's time is bent so that the grid moment of each cue falls on it, with every
   // note written for it (StereoMix::Place). A grid moment meant by two cues takes the earlier.
   void MoveGridOntoCues() {
-    std::vector<double> cues;
-    for (const double* track : {CUES_1, CUES_2, CUES_3, CUES_4}) {
-      const size_t count = track == CUES_1 ? std::size(CUES_1) : track == CUES_2 ? std::size(CUES_2)
-                           : track == CUES_3 ? std::size(CUES_3) : std::size(CUES_4);
-      cues.insert(cues.end(), track, track + count);
-    }
-    std::sort(cues.begin(), cues.end());
-    cues.erase(std::unique(cues.begin(), cues.end()), cues.end());
-    for (double cue : cues) {
+    for (double cue : AllReactions()) {
       double grid = GridMoment(cue);
       // Two cues a tenth apart (of different tracks) may mean the same moment: the picture reacts
       // to both, so the later takes the next sixteenth.
@@ -375,7 +382,7 @@ class Score {
       for (int& n : notes) n += 12 + s.transpose;
       if (blow) {
         Boom(mix_, at, 0.9);
-        Crash(mix_, at, 0.45);
+        Crash(mix_, at, 0.3);
         Stab(mix_, at, notes, 0.4);
         Clap(mix_, at, 0.8);
         return;
@@ -388,10 +395,10 @@ class Score {
       }
     };
     for (double c : CUES_3) {
-      if (c > 56.3 && c <= 90.5) cue(c, true, true);
+      if (c > PartStart(5) && c <= PartStart(6)) cue(c, true, true);
     }
     for (double c : CUES_4) {
-      if (c > 90.5) cue(c, false, true);
+      if (c > PartStart(6)) cue(c, false, true);
     }
     for (double c : CUES_1) cue(c, false, false);
     for (double c : CUES_2) cue(c, false, false);
@@ -403,21 +410,35 @@ class Score {
   std::vector<double> drumHits_;
 };
 
-void PutU16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  PutU16(out, v & 0xFFFF);
-  PutU16(out, v >> 16);
+// Just before every moment the picture reacts the whole mix dips for a few hundredths, as under a
+// sidechain, so that the hit on the cue rises out of the groove around it and is heard on the cue
+// rather than on a neighbouring note of the groove.
+void DuckBeforeCues(StereoMix& mix) {
+  constexpr double LENGTH = 0.022, FALL = 0.004, RISE = 0.002, DEPTH = 0.25;
+  std::vector<float> gain(size_t(mix.Frames()), 1.0f);
+  for (double cue : AllReactions()) {
+    const int end = int(std::lround(cue * SAMPLE_RATE));
+    for (int i = std::max(0, end - int(LENGTH * SAMPLE_RATE)); i < std::min(end, mix.Frames()); ++i) {
+      const double before = cue - double(i) / SAMPLE_RATE;  // seconds to the cue
+      double g = DEPTH;
+      if (before > LENGTH - FALL) g = 1 - (1 - DEPTH) * 0.5 * (1 - std::cos(M_PI * (LENGTH - before) / FALL));
+      if (before < RISE) g = 1 - (1 - DEPTH) * 0.5 * (1 - std::cos(M_PI * before / RISE));
+      gain[size_t(i)] = std::min(gain[size_t(i)], float(g));
+    }
+  }
+  for (int i = 0; i < mix.Frames(); ++i) {
+    mix.left[size_t(i)] *= gain[size_t(i)];
+    mix.right[size_t(i)] *= gain[size_t(i)];
+  }
 }
 
 }  // namespace
 
-std::vector<uint8_t> ComposeMusic() {
+std::vector<int16_t> SynthesiseMusic() {
   StereoMix mix(MUSIC_LENGTH);
   Score(mix).Play();
   ApplyEcho(mix, 3 * BEAT / 4, 0.38);
+  DuckBeforeCues(mix);
   // A short fade at both ends, so the track starts and stops in silence.
   const int fade = SAMPLE_RATE / 50;
   for (int i = 0; i < fade; ++i) {
@@ -428,28 +449,9 @@ std::vector<uint8_t> ComposeMusic() {
     mix.right[size_t(mix.Frames() - 1 - i)] *= k;
   }
   // Mastered for playback and for the AAC of a recorded video: -14 LUFS, true peaks under -1 dBTP
-  // with a margin for the 16-bit rounding and other meters' interpolation.
-  const std::vector<int16_t> samples = Master(mix, -14.0, -1.8);
-
-  std::vector<uint8_t> wav{'R', 'I', 'F', 'F'};
-  const uint32_t dataBytes = uint32_t(samples.size() * 2);
-  PutU32(wav, 36 + dataBytes);
-  wav.insert(wav.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutU32(wav, 16);
-  PutU16(wav, 1);  // PCM
-  PutU16(wav, 2);  // stereo
-  PutU32(wav, SAMPLE_RATE);
-  PutU32(wav, SAMPLE_RATE * 4);
-  PutU16(wav, 4);
-  PutU16(wav, 16);
-  wav.insert(wav.end(), {'d', 'a', 't', 'a'});
-  PutU32(wav, dataBytes);
-  const size_t header = wav.size();
-  wav.resize(header + dataBytes);
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const uint16_t s = uint16_t(samples[i]);
-    wav[header + 2 * i] = uint8_t(s);
-    wav[header + 2 * i + 1] = uint8_t(s >> 8);
-  }
-  return wav;
+  // with a margin for the 16-bit rounding, the lossy coding's overshoot and other meters'
+  // interpolation.
+  return Master(mix, -14.0, MASTER_CEILING_DB);
 }
+
+std::vector<uint8_t> ComposeMusic() { return EncodeOggVorbis(SynthesiseMusic(), SAMPLE_RATE); }

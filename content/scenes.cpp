@@ -132,10 +132,11 @@ void MorphScene(std::vector<ContentFile>& files) {
               420, 12,
               [](double f) {
                 const double yaw = Radians(-45 + 100 * f / 420.0);
-                const double distance = 23 - 3 * std::sin(PI * f / 420.0);
-                return Vec3{distance * std::sin(yaw), 6 - 4 * f / 420.0, distance * std::cos(yaw)};
+                const double distance = 25 - 3 * std::sin(PI * f / 420.0);
+                return Vec3{distance * std::sin(yaw), 8 - 4 * f / 420.0, distance * std::cos(yaw)};
               },
-              [](double) { return Vec3{0, 2, 0}; })));
+              // Aimed above the knot's rest, so that the lift on the first beats stays in the frame.
+              [](double) { return Vec3{0, 4.5, 0}; })));
 
   XmlWriter xml;
   xml.Open("demo");

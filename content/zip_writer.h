@@ -9,8 +9,9 @@
 struct ContentFile {
   std::string name;
   std::vector<uint8_t> bytes;
+  bool deflate = true;  // false: stored as it is (already compressed data)
 };
 
-// Deflates every file in order into a new archive at path, each with the same fixed date and
-// compression level. Returns false (after a message on stderr) when the archive cannot be written.
+// Writes every file in order into a new archive at path, deflated (or stored as it is where the
+// file says so), each with the same fixed date and compression level. Returns false (after a message on stderr) when the archive cannot be written.
 bool WriteZipArchive(const std::string& path, const std::vector<ContentFile>& files);

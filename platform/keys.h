@@ -21,6 +21,7 @@ enum class Key {
   PAGE_DOWN,
   HOME,
   TAB,
+  G,
 };
 
 // Modifier bits; either key of a pair (left or right) sets the bit.

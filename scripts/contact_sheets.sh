@@ -57,7 +57,7 @@ last=${list[-1]%% *}
 mkfifo "$work/show.y4m"
 ffmpeg -v error -i "$work/show.y4m" -vf "select='$select'" -fps_mode passthrough "$work/pick_%03d.png" &
 encoder=$!
-(cd "$work" && "$build/qvdemo" --record show.y4m --fps 60 --frames $((last + 1)) >/dev/null 2>&1)
+(cd "$work" && "$build/qvdemo" --record show.y4m --overwrite --fps 60 --frames $((last + 1)) >/dev/null 2>&1)
 wait "$encoder"
 
 declare -A count=()

@@ -6,7 +6,7 @@ set -euo pipefail
 # What building the program and its content pack and running the show need (run.sh).
 PACKAGES=(
   cmake ninja-build pkg-config g++
-  libsdl2-dev libsdl2-mixer-dev zlib1g-dev libminizip-dev libpng-dev libexpat1-dev
+  libsdl2-dev libsdl2-mixer-dev zlib1g-dev libminizip-dev libpng-dev libexpat1-dev libvorbis-dev
 )
 # --test, everything else test.sh uses: GoogleTest for the suite and Google Benchmark for the
 # kernels' benchmarks; a virtual X server and a key sender for the window tests, an independent

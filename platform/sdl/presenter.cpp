@@ -87,6 +87,7 @@ Key KeyFromSdl(int32_t keycode) {
     case SDLK_PAGEDOWN: return Key::PAGE_DOWN;
     case SDLK_HOME: return Key::HOME;
     case SDLK_TAB: return Key::TAB;
+    case SDLK_g: return Key::G;
     default: return Key::OTHER;
   }
 }

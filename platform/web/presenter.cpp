@@ -97,6 +97,7 @@ Key KeyFromDomCode(const char* code) {
       {"Numpad3", Key::DIGIT_3},   {"Digit4", Key::DIGIT_4},  {"Numpad4", Key::DIGIT_4},
       {"ArrowLeft", Key::LEFT},    {"ArrowRight", Key::RIGHT}, {"PageUp", Key::PAGE_UP},
       {"PageDown", Key::PAGE_DOWN}, {"Home", Key::HOME},      {"Tab", Key::TAB},
+      {"KeyG", Key::G},
   };
   if (code == nullptr) return Key::OTHER;
   for (const Entry& entry : TABLE) {

@@ -35,6 +35,10 @@ TEST_F(ContentCheck, TheGeneratedPackPasses) {
   EXPECT_EQ(CheckContent(PACK.c_str()), EXIT_NORMAL);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("spline.xml"), std::string::npos);
+  // The pack's music is Ogg Vorbis, and the show plays it.
+  const size_t music = out.find("\nqv2.ogg ");
+  ASSERT_NE(music, std::string::npos) << out;
+  EXPECT_NE(out.substr(music, out.find('\n', music + 1) - music).find("bytes, plays"), std::string::npos) << out;
   EXPECT_NE(out.find("every file of the show loads"), std::string::npos);
 }
 
@@ -79,6 +83,8 @@ TEST_F(ContentCheck, FailsOnEveryProblemTheShowWouldOnlyLiveWith) {
        "morph.xml, line 4: syntax error"},
       {"music the show cannot play", {{"qv2.wav", "RIFF\x10\0\0\0WAVEfmt  and then nothing of use"}}, PACK,
        "qv2.wav: the show cannot play it"},
+      {"an Ogg file the show cannot decode", {{"qv2.ogg", "OggS and then no Vorbis stream at all"}}, PACK,
+       "qv2.ogg: the show cannot play it"},
       {"an archive that is not one", {{"notes.txt", "a text file"}}, "notes.txt", "notes.txt: not a zip archive"},
   };
   for (const Case& c : cases) {

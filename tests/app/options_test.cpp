@@ -58,7 +58,7 @@ TEST(Options, UsageNamesEveryOption) {
   std::string usage = UsageText();
   EXPECT_EQ(usage.rfind("usage: qvdemo", 0), 0u);
   for (const char* name : {"--window", "--help", "--version", "--loop", "--mute", "--integer-scale", "--novsync",
-                           "--show-fps", "--bench", "--bench-seek", "--watch"}) {
+                           "--show-fps", "--bench", "--bench-seek", "--watch", "--gentle"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
     // Every option the usage lists is accepted.
     const char* argv[] = {"qvdemo", name};
@@ -82,6 +82,9 @@ TEST(Options, ViewerOptions) {
       {{"--start", "5", "--part", "2"}, true, {.startPart = 2}, nullptr},
       {{"--loop", "--mute", "--show-fps"}, true, {.loop = true, .mute = true, .showFps = true}, nullptr},
       {{"--watch", "--window"}, true, {.windowed = true, .watch = true}, nullptr},
+      {{"--gentle"}, true, {.gentle = true}, nullptr},
+      {{"--gentle", "--record", "f/"}, true, {.record = "f/", .gentle = true}, nullptr},
+      {{"--gentle=on"}, false, {}, "'--gentle' takes no value"},
       {{"--bench-seek", "--fps", "30"}, true, {.benchSeek = true, .fps = 30}, nullptr},
       {{"--integer-scale", "--novsync"}, true, {.integerScale = true, .vsync = false}, nullptr},
       {{"--filter", "linear"}, true, {.linearFilter = true}, nullptr},

@@ -23,10 +23,16 @@
 #include <sstream>
 #include <thread>
 
+#include "app/music_file.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "app/gentle.h"
 #include "capture/video_writer.h"
+#include "image/image.h"
+#include "tests/show/frame_statistics.h"
 #include "tests/support/command.h"
+#include "tests/support/mixer_decode.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -109,6 +115,30 @@ TEST(Recorder, Y4mOfTheFirstFramesIsTheSameEveryRun) {
   const uint8_t* luma = a.data() + Y4M_HEADER.size() + 2 * Y4M_FRAME_BYTES + 6;
   const uint8_t* row = luma + 192 * 512;
   EXPECT_FALSE(std::all_of(row, row + 512, [&](uint8_t v) { return v == row[0]; }));
+}
+
+// --record --gentle writes what gentle mode shows: the show's opening frame (nearly its negative,
+// bright) held down near the black it rises from, and the frames of a plain recording otherwise.
+TEST(Recorder, AGentleRecordingHoldsTheGentlePicture) {
+  ASSERT_TRUE(HaveArchive()) << "do0z.avi is missing from the build folder: build the content target";
+  TempFolder folder;
+  RecordRequest plain{folder / "plain/", 60, 0, 2};
+  RecordRequest gentle = plain;
+  gentle.path = folder / "gentle/";
+  gentle.gentle = true;
+  ASSERT_EQ(RecordShow(plain), EXIT_NORMAL);
+  ASSERT_EQ(RecordShow(gentle), EXIT_NORMAL);
+  const size_t offset = size_t(WIDTH) * (SCREEN_HEIGHT - HEIGHT) / 2;
+  const auto luminance = [&](const fs::path& png) {
+    const testsupport::PngPixels frame = testsupport::ReadPngFile(png.string());
+    EXPECT_TRUE(frame.ok && frame.width == WIDTH && frame.height == SCREEN_HEIGHT) << png;
+    return frame.ok ? MeasureFrame(frame.pixels.data() + offset, WIDTH, HEIGHT).luminance : -1.0;
+  };
+  const double plainFirst = luminance(folder / "plain/frame_000000.png");
+  const double gentleFirst = luminance(folder / "gentle/frame_000000.png");
+  EXPECT_GT(plainFirst, 0.3);
+  EXPECT_GE(gentleFirst, 0.0);
+  EXPECT_LE(gentleFirst, GENTLE_SWING + 1e-9);
 }
 
 TEST(Recorder, AnOutputThatCannotBeOpenedFailsBeforeTheShow) {
@@ -223,12 +253,14 @@ TEST(Recorder, AnExistingOutputIsKeptUnlessOverwriteIsGiven) {
   std::ofstream("frames/" + PngFrameName(41)) << "keep";
   fs::create_directory("sound");
   std::ofstream("sound/qv2.wav") << "keep";
+  fs::create_directory("ogg");
+  std::ofstream("ogg/qv2.ogg") << "keep";
   fs::create_directory("empty");
   struct Case {
     std::string path;
     bool existing;
   } cases[] = {{"old.y4m", true}, {"old.mp4", true},  {"frames/", true}, {"frames", true},
-               {"sound/", true},  {"new.mp4", false}, {"empty/", false}, {"new/", false}};
+               {"sound/", true},  {"ogg/", true},     {"new.mp4", false}, {"empty/", false}, {"new/", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string refusal = OutputRefusal({c.path, 10, 0, 1, 0.0f, false});
@@ -265,22 +297,15 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
       << "the frames recorded from " << start << " s are not the show's frames of that moment";
 
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
-  // The music as the show has it: 16-bit stereo PCM at 44100 Hz, mixed to one channel.
+  // The music as the show has it (the pack's Ogg Vorbis decoded by the mixer), mixed to one channel.
   dataArchive.Open("do0z.avi");
-  MemChunk wav = dataArchive.Read("qv2.wav");
+  const MemChunk file = ReadMusicFile();
   DataArchiveReset();
-  ASSERT_GT(wav.size, 44);
-  const uint8_t* bytes = wav.data.get();
-  size_t data = 12;
-  while (data + 8 <= size_t(wav.size) && std::memcmp(bytes + data, "data", 4) != 0) {
-    data += 8 + (uint32_t(bytes[data + 4]) | uint32_t(bytes[data + 5]) << 8 | uint32_t(bytes[data + 6]) << 16 |
-                 uint32_t(bytes[data + 7]) << 24);
-  }
-  ASSERT_LT(data + 8, size_t(wav.size));
-  data += 8;
+  ASSERT_GT(file.size, 0);
+  const testsupport::DecodedSound decoded = testsupport::DecodeWithMixer(file.data.get(), size_t(file.size));
+  ASSERT_TRUE(decoded.error.empty()) << decoded.error;
   auto track = [&](size_t frame) {
-    const uint8_t* p = bytes + data + frame * 4;
-    return (double(int16_t(p[0] | p[1] << 8)) + double(int16_t(p[2] | p[3] << 8))) / 2;
+    return (double(decoded.samples[2 * frame]) + double(decoded.samples[2 * frame + 1])) / 2;
   };
   struct Case {
     float start;
@@ -309,7 +334,7 @@ TEST(Recorder, ARecordingFromAMomentHasThePicturesAndTheSoundOfThatMoment) {
     for (size_t i = 0; i < window; ++i) sound[i] = double(int16_t(uint8_t(pcm[2 * i]) | uint8_t(pcm[2 * i + 1]) << 8));
     const long expected = std::lround(double(first) * 44100);
     const long from = std::max(0L, expected - 2205), to = expected + 2205;
-    ASSERT_LT(size_t(to) + window, (size_t(wav.size) - data) / 4);
+    ASSERT_LT(size_t(to) + window, decoded.Frames());
     std::vector<double> music(size_t(to - from) + window);
     for (size_t i = 0; i < music.size(); ++i) music[i] = track(size_t(from) + i);
     long bestLag = -1;

@@ -143,6 +143,7 @@ TEST_F(ReloadTest, EachFileIsWhatTheSetUpsReadAndReloadsWhatReadsIt) {
       {"bk5.png", FileKind::SHARED_FILE, ReloadScope::SHOW},      // parts 3 and 4
       {"do0z.avi", FileKind::ARCHIVE, ReloadScope::SHOW},
       {"qv2.wav", FileKind::MUSIC, ReloadScope::MUSIC},
+      {"qv2.ogg", FileKind::MUSIC, ReloadScope::MUSIC},           // the pack's music, or one's own
       {"sync.txt", FileKind::SYNC, ReloadScope::SYNC},
       {"notes.txt", FileKind::OTHER, ReloadScope::NOTHING},
       {"BK4.PNG", FileKind::OTHER, ReloadScope::NOTHING},  // on disk a name is exact

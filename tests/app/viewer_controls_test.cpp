@@ -16,6 +16,7 @@
 #include "platform/presenter.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "capture/screenshot.h"
+#include "app/gentle.h"
 #include "app/show.h"
 #include "tests/app/recording_parts.h"
 #include "tests/support/headless_sdl.h"
@@ -122,6 +123,8 @@ TEST(ViewerKeys, EachKeyHasItsAction) {
       {Key::PAGE_DOWN, KEY_MOD_SHIFT, VIEWER_NEXT_PART},
       {Key::HOME, 0, VIEWER_RESTART},
       {Key::TAB, 0, VIEWER_TOGGLE_OVERLAY},
+      {Key::G, 0, VIEWER_TOGGLE_GENTLE},
+      {Key::G, KEY_MOD_SHIFT, VIEWER_TOGGLE_GENTLE},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ViewerKeyAction(c.key, c.modifiers), c.action) << int(c.key) << " mod " << c.modifiers;
@@ -323,6 +326,39 @@ TEST_F(ViewerTest, QEndsTheShowBeforeTheNextFrame) {
   ASSERT_EQ(RunShow(config), EXIT_NORMAL);
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(drawnFrames, 3);
+}
+
+// G switches gentle mode while the show plays: the frames shown come from its filter, and the
+// window title says so, until G is pressed again.
+TEST_F(ViewerTest, GSwitchesGentleModeWhileTheShowPlays) {
+  RecordingParts parts;
+  ShowConfig config = WindowedShow(ShowClockSource::FIXED_STEP);
+  std::vector<bool> filtered;
+  std::vector<std::string> titles;
+  config.onFrame = [&](int frame, float, const uint32_t* screen) {
+    filtered.push_back(screen != frameBufferState.screenBuffer);
+    titles.push_back(SDL_GetWindowTitle(presenter.window));
+    if (frame == 1 || frame == 4) Push(KeyDown(SDLK_g));
+    return frame < 6;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  // G arrives while frame 1 is presented and again while frame 4 is.
+  EXPECT_EQ(filtered, (std::vector<bool>{false, false, true, true, true, false, false}));
+  EXPECT_EQ(titles[3], "qvdemo - gentle");
+  EXPECT_EQ(titles[6], "qvdemo");
+  EXPECT_FALSE(gentle.on);
+  // Started with it (--gentle), the first frame shown already comes from it.
+  filtered.clear();
+  config.gentle = true;
+  config.onFrame = [&](int frame, float, const uint32_t* screen) {
+    filtered.push_back(screen == gentle.picture.data());
+    titles.push_back(SDL_GetWindowTitle(presenter.window));
+    return frame < 1;
+  };
+  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+  EXPECT_EQ(filtered, (std::vector<bool>{true, true}));
+  EXPECT_EQ(titles.back(), "qvdemo - gentle");
+  GentleReset();
 }
 
 TEST_F(ViewerTest, SeekKeysMoveTheShowToTheMomentTheyAskForAndAPausedShowStaysPaused) {

@@ -175,15 +175,17 @@ TEST(VideoWriter, Y4mHoldsEveryFrameScaledWithItsHeader) {
 TEST(VideoWriter, PngFolderHoldsNumberedFramesAndTheMusic) {
   TempFolder folder;
   std::string path = folder / "frames/";  // created on open
-  const std::vector<uint8_t> music = {'R', 'I', 'F', 'F', 0, 1, 2, 3};
+  const std::vector<uint8_t> music = {'O', 'g', 'g', 'S', 0, 1, 2, 3};
   std::string error;
-  auto writer = OpenVideoWriter(path, FrameFormat{6, 4, 60, 1}, music, error);
+  auto writer = OpenVideoWriter(path, FrameFormat{6, 4, 60, 1}, {music, "qv2.ogg"}, error);
   ASSERT_NE(writer, nullptr) << error;
   std::vector<uint32_t> frames[3] = {TestPattern(6, 4, 0), TestPattern(6, 4, 1), TestPattern(6, 4, 2)};
   for (auto& frame : frames) ASSERT_TRUE(writer->WriteFrame(frame.data()));
   ASSERT_TRUE(writer->Finish());
 
-  EXPECT_EQ(ReadBytes(folder / "frames/qv2.wav"), music);
+  // Under the name the show read it by.
+  EXPECT_EQ(ReadBytes(folder / "frames/qv2.ogg"), music);
+  EXPECT_FALSE(std::filesystem::exists(folder / "frames/qv2.wav"));
   for (int f = 0; f < 3; ++f) {
     std::vector<uint8_t> png = ReadBytes(folder / ("frames/" + PngFrameName(f)));
     ASSERT_FALSE(png.empty()) << PngFrameName(f);
@@ -310,7 +312,8 @@ TEST(VideoWriter, TheMusicOfAVideoBeginsAtTheMomentOfItsFirstFrame) {
   ScopedEnv temporaryFolder("TMPDIR", temporary.path.c_str());
   const std::string path = folder / "clip.mkv";
   std::string error;
-  auto writer = OpenVideoWriter(path, FrameFormat{8, 6, 10, 2}, ClickWav(3.0, {0.5, 1.25}), error, 0.3);
+  const std::vector<uint8_t> clicks = ClickWav(3.0, {0.5, 1.25});
+  auto writer = OpenVideoWriter(path, FrameFormat{8, 6, 10, 2}, {clicks, "qv2.wav"}, error, 0.3);
   const bool temporaryEmpty = fs::is_empty(temporary.path);
   ASSERT_NE(writer, nullptr) << error;
   EXPECT_TRUE(temporaryEmpty) << "a temporary file was made for the music";
@@ -364,7 +367,7 @@ TEST(VideoWriter, FfmpegVideoDecodesToTheSharpPictureWithTheMusicCutToItsLength)
   std::string path = folder / "clip.mp4";
   std::vector<uint8_t> music = ToneWav(2.0);  // longer than the 0.4 s of video
   std::string error;
-  auto writer = OpenVideoWriter(path, FrameFormat{width, height, fps, 2}, music, error);
+  auto writer = OpenVideoWriter(path, FrameFormat{width, height, fps, 2}, {music, "qv2.wav"}, error);
   ASSERT_NE(writer, nullptr) << error;
   std::vector<std::vector<uint32_t>> frames;
   for (int f = 0; f < frameCount; ++f) frames.push_back(TestPattern(width, height, f));

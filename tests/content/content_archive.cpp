@@ -52,7 +52,7 @@ const std::vector<std::string>& FilesNamedByParts() {
       // particles
       "bk7.png", "org.xml", "envmap04.png", "partikkel.png",
       // end picture and music
-      "chopped.png", "qv2.wav"};
+      "chopped.png", "qv2.ogg"};
   return files;
 }
 

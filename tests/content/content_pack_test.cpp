@@ -1,5 +1,6 @@
 // The content pack: generated the same twice, holding every file the parts and scenes name.
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include "scene/scene.h"
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
+#include "app/music_file.h"
+#include "platform/music.h"
 #include "tests/content/content_archive.h"
 #include "tests/support/temp_folder.h"
 
@@ -32,6 +35,29 @@ TEST(ContentPack, GeneratingTwiceGivesTheSameBytes) {
   EXPECT_TRUE(first == second) << "two runs of the generator wrote different archives";
   // The archive of the build came from the same program.
   EXPECT_TRUE(first == ReadBytes(ct::BuiltArchivePath()));
+}
+
+TEST(ContentPack, HoldsTheMusicAsOggVorbisStoredAsItIs) {
+  // The music is the bulk of the pack: compressed, it keeps the whole archive small enough for a
+  // web page's first visit (at most 8 MB with the program itself).
+  const auto& pack = ct::Pack();
+  ASSERT_TRUE(pack.count("qv2.ogg"));
+  EXPECT_FALSE(pack.count("qv2.wav")) << "a WAV in the pack would win over the Ogg";
+  const std::vector<uint8_t>& ogg = pack.at("qv2.ogg");
+  ASSERT_GT(ogg.size(), 58u);
+  EXPECT_EQ(std::string(ogg.begin(), ogg.begin() + 4), "OggS");
+  EXPECT_EQ(std::string(ogg.begin() + 29, ogg.begin() + 35), "vorbis") << "the first packet is Vorbis' identification";
+  EXPECT_LT(ogg.size(), 3000000u);
+  EXPECT_LT(std::filesystem::file_size(ct::BuiltArchivePath()), 4000000u);
+  // Deflating a compressed stream gains nothing: the member is stored.
+  unzFile zip = unzOpen(ct::BuiltArchivePath().c_str());
+  ASSERT_NE(zip, nullptr);
+  ASSERT_EQ(unzLocateFile(zip, "qv2.ogg", 0), UNZ_OK);
+  unz_file_info64 info{};
+  ASSERT_EQ(unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0), UNZ_OK);
+  EXPECT_EQ(info.compression_method, 0u);
+  EXPECT_EQ(info.compressed_size, info.uncompressed_size);
+  unzClose(zip);
 }
 
 TEST(ContentPack, GeneratorRefusesAMissingOrUnwritablePath) {
@@ -164,8 +190,10 @@ TEST_F(ContentThroughShowLoaders, EveryPictureDecodesAtItsSize) {
     EXPECT_EQ(image.hasAlpha, c.alpha);
     ImageFree(image);
   }
-  const MemChunk music = dataArchive.Read("qv2.wav");
-  EXPECT_EQ(music.size, 44 + 120 * 44100 * 4);
+  // The music is found under the name the show looks for after "qv2.wav", and the mixer plays it.
+  const MemChunk music = ReadMusicFile();
+  EXPECT_EQ(music.name, "qv2.ogg");
+  EXPECT_EQ(MusicProbe({music.data.get(), size_t(music.size)}), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The music: a 120-second 44.1 kHz 16-bit stereo WAV, never clipped, silent at both ends, with an
-// onset at every cue of the show, on the cue's own time, sections that change with the parts, a
-// balanced spectrum, wide pads over a mono bass, and a master for playback and video.
+// The music, measured on what viewers hear (the pack's Ogg Vorbis as the mixer decodes it): 120
+// seconds of 44.1 kHz stereo, never clipped, silent at both ends, with an onset at every cue of
+// the show, on the cue's own time, sections that change with the parts, a balanced spectrum, wide
+// pads over a mono bass, and a master for playback and video.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/built_in_sync.h"
 #include "tests/content/content_archive.h"
 #include "tests/support/command.h"
+#include "tests/support/mixer_decode.h"
 #include "tests/support/temp_folder.h"
 
 namespace ct = content_test;
@@ -21,30 +24,17 @@ namespace {
 
 constexpr int RATE = 44100;
 
+// The music as viewers hear it: the pack's Ogg Vorbis decoded by the mixer.
 struct Wav {
   std::vector<int16_t> samples;  // interleaved left, right
   size_t Frames() const { return samples.size() / 2; }
 };
 
 Wav Load() {
-  const auto& f = ct::Pack().at("qv2.wav");
-  Wav w;
-  EXPECT_EQ(std::memcmp(f.data(), "RIFF", 4), 0);
-  EXPECT_EQ(ct::LittleU32(f.data() + 4), f.size() - 8);
-  EXPECT_EQ(std::memcmp(f.data() + 8, "WAVEfmt ", 8), 0);
-  EXPECT_EQ(ct::LittleU32(f.data() + 16), 16u);
-  EXPECT_EQ(f[20] | f[21] << 8, 1) << "PCM";
-  EXPECT_EQ(f[22] | f[23] << 8, 2) << "stereo";
-  EXPECT_EQ(ct::LittleU32(f.data() + 24), uint32_t(RATE));
-  EXPECT_EQ(ct::LittleU32(f.data() + 28), uint32_t(RATE * 4));
-  EXPECT_EQ(f[32] | f[33] << 8, 4);
-  EXPECT_EQ(f[34] | f[35] << 8, 16);
-  EXPECT_EQ(std::memcmp(f.data() + 36, "data", 4), 0);
-  const uint32_t bytes = ct::LittleU32(f.data() + 40);
-  EXPECT_EQ(bytes + 44, f.size());
-  w.samples.resize(bytes / 2);
-  std::memcpy(w.samples.data(), f.data() + 44, w.samples.size() * 2);
-  return w;
+  const auto& ogg = ct::Pack().at("qv2.ogg");
+  testsupport::DecodedSound decoded = testsupport::DecodeWithMixer(ogg);
+  EXPECT_TRUE(decoded.error.empty()) << decoded.error;
+  return Wav{std::move(decoded.samples)};
 }
 
 const Wav& Music() {
@@ -65,7 +55,8 @@ double Power(const Wav& w, double from, double to) {
 
 TEST(Music, IsTwoMinutesOfStereoWithoutClipping) {
   const Wav& w = Music();
-  EXPECT_NEAR(double(w.Frames()) / RATE, 120.0, 0.01);
+  // The stream ends where the composed track ends, to the sample frame.
+  EXPECT_NEAR(double(w.Frames()), 120.0 * RATE, 1.0);
   int peak = 0;
   for (int16_t s : w.samples) peak = std::max(peak, std::abs(int(s)));
   EXPECT_LT(peak, 29205) << "the limiter keeps samples below -1 dBFS";
@@ -110,23 +101,47 @@ double OnsetStrength(const Wav& w, double t) {
                   strength([&](double at) { return AttackPower(w, at, at + 0.01); }));
 }
 
+// The show's built-in cue tracks, in stored order.
+const std::vector<std::vector<double>>& CueTracks() {
+  static const std::vector<std::vector<double>> tracks = {
+      {std::begin(BUILT_IN_CUES_1), std::end(BUILT_IN_CUES_1)},
+      {std::begin(BUILT_IN_CUES_2), std::end(BUILT_IN_CUES_2)},
+      {std::begin(BUILT_IN_CUES_3), std::end(BUILT_IN_CUES_3)},
+      {std::begin(BUILT_IN_CUES_4), std::end(BUILT_IN_CUES_4)},
+  };
+  return tracks;
+}
+
+// The moments at which a track makes the picture react, once each: a track fires its cues in
+// stored order, so a cue stored after a later one fires right after that one (a frame later,
+// the same moment to the ear), not at its own time.
+std::vector<double> ReactionTimes(const std::vector<double>& track) {
+  std::vector<double> out;
+  double fired = -1;
+  for (double cue : track) {
+    const double at = std::max(cue, fired);
+    if (out.empty() || at - out.back() >= 0.001) out.push_back(at);
+    fired = at;
+  }
+  return out;
+}
+
+// Every moment any track makes the picture react, ascending, once each.
+const std::vector<double>& AllReactionTimes() {
+  static const std::vector<double> all = [] {
+    std::vector<double> out;
+    for (const std::vector<double>& track : CueTracks()) {
+      for (double at : ReactionTimes(track)) out.push_back(at);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end(), [](double a, double b) { return b - a < 0.001; }), out.end());
+    return out;
+  }();
+  return all;
+}
+
 TEST(Music, EveryCueOfTheShowLandsOnAnOnset) {
-  // The four cue tracks, in the order the main loop keeps them (the out-of-order times near 83 s
-  // and 89.5 s fire on consecutive frames and fall inside a drum roll).
-  const std::vector<double> cues = {
-      23.2, 23.5, 23.9, 24.2, 24.6, 24.9, 25.3, 25.6, 26.0, 26.3, 26.7, 27.0, 27.4, 27.7, 28.1, 28.4, 28.8,
-      29.1, 29.5, 29.8, 30.2, 30.5, 30.9, 31.2, 31.6, 31.9, 32.3, 32.6, 33.0, 33.3, 79.6, 79.9, 80.3, 80.6,
-      81.0, 81.3, 81.7, 82.0, 82.4, 82.7, 83.1, 83.4, 83.8, 84.2, 84.6, 84.8, 85.2, 85.6, 86.0, 86.3, 86.7,
-      87.8, 91.2, 91.6, 91.9, 92.2, 92.6, 92.9, 93.3, 93.6, 94.0, 94.3, 94.7, 95.0, 95.4, 95.7, 96.1, 96.4,
-      96.8, 97.1, 97.5, 97.8, 98.2, 98.5, 98.9, 99.2, 99.6, 100.3, 100.6, 101.0, 101.3, 101.7, 102.0, 102.4,
-      103.8, 105.2, 106.6, 108.0, 109.3, 110.7, 1.7, 3.1, 4.5, 5.9, 7.3, 8.7, 10.1, 11.5, 12.9, 14.3, 15.7,
-      17.1, 18.5, 19.9, 21.3, 22.7, 33.7, 44.8, 56.3, 86.9, 87.3, 87.6, 88.1, 88.6, 12.4, 13.8, 15.2, 16.5,
-      18.0, 19.4, 20.4, 21.1, 21.8, 22.5, 34.4, 35.1, 35.8, 37.1, 38.5, 39.9, 41.3, 42.7, 43.4, 44.1, 45.5,
-      46.2, 46.9, 47.6, 48.3, 49.0, 49.7, 50.4, 51.1, 51.8, 52.5, 53.2, 53.9, 54.6, 55.3, 56.0, 61.9, 67.5,
-      73.1, 78.7, 84.2, 102.6, 103.4, 104.1, 104.8, 105.5, 106.2, 106.9, 107.6, 108.3, 109.0, 109.7, 110.4,
-      111.1, 111.8, 112.5, 113.2, 57.0, 58.4, 59.8, 61.2, 62.6, 64.0, 65.4, 66.8, 68.2, 69.6, 71.0, 72.4,
-      73.8, 75.2, 76.6, 78.0, 79.4, 80.7, 82.1, 83.5, 84.9, 86.3, 87.8, 89.1, 90.5, 103.0, 104.4, 105.8,
-      107.3, 108.6, 110.1, 111.4, 112.8};
+  const std::vector<double>& cues = AllReactionTimes();
   const Wav& w = Music();
   int weak = 0;
   for (double c : cues) {
@@ -172,6 +187,7 @@ TEST(Music, HitsFallOnTheCuesRatherThanBetweenThem) {
       between += Punch(w, cue + run.spacing / 2, run.attack);
     }
     EXPECT_GT(on, 1.5 * between) << run.what << ": " << on / between;
+    std::printf("%s: %.2f\n", run.what, on / between);
   }
 }
 
@@ -183,41 +199,6 @@ TEST(Music, SectionsChangeWithTheParts) {
   EXPECT_GT(morph, 1.3 * opening);
   EXPECT_GT(storm, opening);
   EXPECT_LT(Power(w, 119.0, 119.9), 0.1 * Power(w, 114.2, 115.2));
-}
-
-// The cue tracks as the main loop keeps them, in stored order.
-const std::vector<std::vector<double>>& CueTracks() {
-  static const std::vector<std::vector<double>> tracks = {
-      {23.2, 23.5, 23.9, 24.2, 24.6, 24.9, 25.3, 25.6, 26.0, 26.3, 26.7, 27.0, 27.4, 27.7, 28.1, 28.4, 28.8,
-       29.1, 29.5, 29.8, 30.2, 30.5, 30.9, 31.2, 31.6, 31.9, 32.3, 32.6, 33.0, 33.3, 79.6, 79.9, 80.3, 80.6,
-       81.0, 81.3, 81.7, 82.0, 82.4, 82.7, 83.1, 82.9, 83.4, 83.8, 84.2, 84.6, 84.8, 85.2, 85.6, 86.0, 86.3,
-       86.7, 87.8, 89.5, 89.3, 89.2, 89.3, 89.4, 89.5, 89.7, 89.6, 89.8, 91.2, 91.6, 91.9, 92.2, 92.6, 92.9,
-       93.3, 93.6, 94.0, 94.3, 94.7, 95.0, 95.4, 95.7, 96.1, 96.4, 96.8, 97.1, 97.5, 97.8, 98.2, 98.5, 98.9,
-       99.2, 99.6, 100.3, 100.6, 101.0, 101.3, 101.7, 102.0, 102.4, 103.8, 105.2, 106.6, 108.0, 109.3, 110.7},
-      {1.7, 3.1, 4.5, 5.9, 7.3, 8.7, 10.1, 11.5, 12.9, 14.3, 15.7, 17.1, 18.5, 19.9,
-       21.3, 22.7, 33.7, 44.8, 56.3, 86.9, 87.0, 87.3, 87.6, 88.1, 88.3, 88.6, 88.9},
-      {12.4, 13.8, 15.2, 16.5, 18.0, 19.4, 20.4, 21.1, 21.8, 22.5, 34.4, 35.1, 35.8, 37.1, 38.5,
-       39.9, 41.3, 42.7, 43.4, 44.1, 45.5, 46.2, 46.9, 47.6, 48.3, 49.0, 49.7, 50.4, 51.1, 51.8,
-       52.5, 53.2, 53.9, 54.6, 55.3, 56.0, 61.9, 67.5, 73.1, 78.7, 84.2, 89.8, 102.6, 103.4, 104.1,
-       104.8, 105.5, 106.2, 106.9, 107.6, 108.3, 109.0, 109.7, 110.4, 111.1, 111.8, 112.5, 113.2},
-      {57.0, 58.4, 59.8, 61.2, 62.6, 64.0, 65.4, 66.8, 68.2, 69.6, 71.0, 72.4, 73.8, 75.2, 76.6, 78.0, 79.4,
-       80.7, 82.1, 83.5, 84.9, 86.3, 87.8, 89.1, 90.5, 103.0, 104.4, 105.8, 107.3, 108.6, 110.1, 111.4, 112.8},
-  };
-  return tracks;
-}
-
-// The moments at which a track makes the picture react, one per cue that a listener can tell
-// apart: a cue stored after a later one fires right after it (the picture reacts then), and a cue
-// within 0.1 s of the one before it is heard as part of the same hit.
-std::vector<double> ReactionTimes(const std::vector<double>& track) {
-  std::vector<double> out;
-  double fired = -1;
-  for (double cue : track) {
-    const double at = std::max(cue, fired);
-    if (out.empty() || at - out.back() >= 0.1) out.push_back(at);
-    fired = at;
-  }
-  return out;
 }
 
 // Energy of the mono sum per millisecond, of the signal and of its sample-to-sample difference
@@ -249,8 +230,15 @@ const Envelopes& MusicEnvelopes() {
 // millisecond is how far the energy of the next 5 ms rises above that of the 15 ms before it (as a
 // ratio, on the signal or on its attack, whichever rises more). Dense music has an onset every
 // sixteenth, so the cue's hit is the strongest onset from 40 ms before to 100 ms after the cue:
-// the one that stands out of the groove.
-int OnsetOffsetMs(double cue) {
+// the one that stands out of the groove. The search stops 10 ms short of the neighbouring cues (of
+// any track) on either side (halfway to a closer one), so that a neighbour's hit is never taken
+// for this one's.
+struct Onset {
+  int offset;       // ms from the cue
+  int from, to;     // the window searched, ms from the cue
+};
+
+Onset FindOnset(double cue) {
   const Envelopes& e = MusicEnvelopes();
   const int at = int(std::lround(cue * 1000));
   auto strength = [&](int offset) {
@@ -265,42 +253,42 @@ int OnsetOffsetMs(double cue) {
     }
     return best;
   };
+  Onset onset{0, -40, 100};
+  for (double other : AllReactionTimes()) {
+    const int gap = int(std::lround((other - cue) * 1000));
+    if (gap < 0) onset.from = std::max(onset.from, gap + std::min(10, -gap / 2));
+    if (gap > 0) onset.to = std::min(onset.to, gap - std::min(10, gap / 2));
+  }
   double strongest = -1;
-  int found = 0;
-  for (int offset = -40; offset <= 100; ++offset) {
+  for (int offset = onset.from; offset <= onset.to; ++offset) {
     const double s = strength(offset);
     if (s > strongest) {
       strongest = s;
-      found = offset;
+      onset.offset = offset;
     }
   }
-  return found;
+  return onset;
 }
 
 TEST(Music, HitsStartOnTheirCuesTrackByTrack) {
   // The picture reacts on the first frame at or past a cue: the hit must start at the cue itself,
-  // within 10 ms for a track's median and within 20 ms for all but a few cues of each track (in
-  // the densest runs, around 80-90 s, another hit of the groove 100 ms after a cue can stand out
-  // as much as the cue's own).
+  // within 10 ms for a track's median and within 20 ms for every cue.
   for (size_t track = 0; track < CueTracks().size(); ++track) {
     std::vector<int> offsets;
-    std::string far;
+    int worst = 0;
     for (double at : ReactionTimes(CueTracks()[track])) {
-      const int offset = OnsetOffsetMs(at);
-      offsets.push_back(offset);
-      if (std::abs(offset) > 20) {
-        char text[48];
-        std::snprintf(text, sizeof text, " %.1f s (%d ms)", at, offset);
-        far += text;
-      }
+      const Onset onset = FindOnset(at);
+      offsets.push_back(onset.offset);
+      if (std::abs(onset.offset) > std::abs(worst)) worst = onset.offset;
+      EXPECT_LE(std::abs(onset.offset), 20) << "track " << track + 1 << ": the hit for " << at << " s starts "
+                                            << onset.offset << " ms from it (searched " << onset.from << " to "
+                                            << onset.to << " ms)";
     }
     std::sort(offsets.begin(), offsets.end());
     const int median = offsets[offsets.size() / 2];
-    const auto within = std::count_if(offsets.begin(), offsets.end(), [](int o) { return std::abs(o) <= 20; });
     EXPECT_LE(std::abs(median), 10) << "track " << track + 1 << " median " << median << " ms";
-    EXPECT_GE(double(within), 0.85 * double(offsets.size())) << "track " << track + 1 << " cues off by more than 20 ms:" << far;
-    std::printf("track %zu: %zu cues, onset offset median %d ms, %d within 20 ms; further:%s\n", track + 1,
-                offsets.size(), median, int(within), far.c_str());
+    std::printf("track %zu: %zu cues, onset offset median %d ms, worst %d ms\n", track + 1, offsets.size(), median,
+                worst);
   }
 }
 
@@ -403,13 +391,35 @@ TEST(Music, AccentsHitHarderOnThePictureBiggestMoments) {
   }
 }
 
-// Integrated loudness and true peak as ffmpeg's EBU R128 meter reports them; NAN without ffmpeg.
-std::pair<double, double> MeasureWithFfmpeg() {
-  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) return {NAN, NAN};
+// A 16-bit stereo WAV file of the samples.
+std::vector<uint8_t> WavFile(const Wav& w) {
+  std::vector<uint8_t> out;
+  auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
+  const uint32_t dataBytes = uint32_t(w.samples.size() * 2);
+  out.insert(out.end(), {'R', 'I', 'F', 'F'});
+  put(36 + dataBytes, 4);
+  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+  put(16, 4);
+  put(1, 2);
+  put(2, 2);
+  put(RATE, 4);
+  put(RATE * 4, 4);
+  put(4, 2);
+  put(16, 2);
+  out.insert(out.end(), {'d', 'a', 't', 'a'});
+  put(dataBytes, 4);
+  for (int16_t s : w.samples) put(uint16_t(s), 2);
+  return out;
+}
+
+// Integrated loudness and true peak of a file as ffmpeg's EBU R128 meter reports them.
+std::pair<double, double> MeasureWithFfmpeg(const std::string& name, const std::vector<uint8_t>& file) {
   testsupport::TempFolder folder;
-  folder.Write("qv2.wav", ct::Pack().at("qv2.wav"));
+  folder.Write(name, file);
   const testsupport::CommandResult meter = testsupport::RunCommand(
-      "ffmpeg -nostdin -hide_banner -nostats -i '" + (folder / "qv2.wav") + "' -af ebur128=peak=true -f null - 2>&1");
+      "ffmpeg -nostdin -hide_banner -nostats -i '" + (folder / name) + "' -af ebur128=peak=true -f null - 2>&1");
   double lufs = NAN, peak = NAN;
   if (meter.status == 0) {
     std::istringstream in(meter.output);
@@ -426,14 +436,21 @@ std::pair<double, double> MeasureWithFfmpeg() {
 }
 
 TEST(Music, IsMasteredToMinus14LufsWithTruePeaksBelowMinus1Dbtp) {
-  const auto [lufs, peak] = MeasureWithFfmpeg();
-  if (std::isnan(lufs) && std::isnan(peak) && std::system("command -v ffmpeg >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "ffmpeg is not installed";
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  // Lossy coding overshoots the master's peaks: measured on the decoded sound, as the mixer gives it
+  // to the sound card and as another decoder (ffmpeg's own, in floating point, as a browser's) gives it.
+  const struct {
+    const char* what;
+    std::pair<double, double> measured;
+  } decodings[] = {{"the mixer's 16-bit decoding", MeasureWithFfmpeg("decoded.wav", WavFile(Music()))},
+                   {"ffmpeg's own decoding", MeasureWithFfmpeg("qv2.ogg", ct::Pack().at("qv2.ogg"))}};
+  for (const auto& d : decodings) {
+    const auto [lufs, peak] = d.measured;
+    std::printf("%s: integrated loudness %.1f LUFS, true peak %.1f dBTP\n", d.what, lufs, peak);
+    EXPECT_GE(lufs, -16.0) << d.what;
+    EXPECT_LE(lufs, -12.0) << d.what;
+    EXPECT_LE(peak, -1.0) << d.what << ": a recorded video's AAC would clip";
   }
-  std::printf("integrated loudness %.1f LUFS, true peak %.1f dBTP\n", lufs, peak);
-  EXPECT_GE(lufs, -16.0);
-  EXPECT_LE(lufs, -12.0);
-  EXPECT_LE(peak, -1.0) << "a recorded video's AAC would clip";
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(ShowRun, EveryPartShowsAPictureAndTheFlashRateIsKnown) {
   const int showFlashes = MostFlashesInOneSecond(luminance, FPS);
   std::printf("the show: at most %d flashes in any one second\n", showFlashes);
   EXPECT_EQ(showFlashes, std::max(mostFlashes, showFlashes));
-  EXPECT_LE(showFlashes, 4) << "the README says at most four flashes a second";
+  EXPECT_EQ(showFlashes, 4) << "the README's photosensitivity warning states this figure";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 output against the music. Usage: window_capture_check.py SHOT.rgb WIDTH HEIGHT REFERENCE.y4m
 AUDIO.raw ARCHIVE"""
 import struct
+import subprocess
 import sys
 import zipfile
 
@@ -56,9 +57,8 @@ def reference_means(path):
     return means
 
 
-def wav_samples(archive):
-    """The PCM data of "qv2.wav" from the archive, with its channel count and sample width."""
-    data = zipfile.ZipFile(archive).read('qv2.wav')
+def wav_samples(data):
+    """The PCM data of a WAV file, with its format fields."""
     pos = 12
     fmt = None
     while pos + 8 <= len(data):
@@ -69,7 +69,48 @@ def wav_samples(archive):
         elif tag == b'data':
             return fmt, body
         pos += 8 + size + (size & 1)
-    raise SystemExit('FAIL: qv2.wav has no data chunk')
+    raise SystemExit('FAIL: the music has no data chunk')
+
+
+def music_samples(archive):
+    """The music the show plays from the archive, as 44100 Hz 16-bit stereo samples, and whether
+    they are the file's own (a WAV) or decoded by another decoder than the mixer's (ffmpeg's)."""
+    pack = zipfile.ZipFile(archive)
+    names = {name.lower(): name for name in pack.namelist()}
+    if 'qv2.wav' in names:
+        (audio_format, channels, rate, _, _, bits), pcm = wav_samples(pack.read(names['qv2.wav']))
+        if (audio_format, channels, rate, bits) != (1, 2, 44100, 16):
+            return None, True
+        return pcm, True
+    if 'qv2.ogg' not in names:
+        raise SystemExit('FAIL: the archive holds no music')
+    decoded = subprocess.run(['ffmpeg', '-v', 'error', '-i', 'pipe:0', '-f', 's16le', '-ac', '2', '-ar', '44100', '-'],
+                             input=pack.read(names['qv2.ogg']), stdout=subprocess.PIPE, check=True)
+    return decoded.stdout, False
+
+
+def holds_opening(played, music, exact):
+    """Whether the played audio holds the first 4096 sample frames after the music's leading
+    silence: byte for byte when the music is PCM; within 2 steps a sample when it was decoded by
+    another decoder (decoders of a lossy format may round differently), found by a short stretch
+    that matches exactly."""
+    start = next((i for i in range(0, len(music), 4) if music[i:i + 4] != b'\0\0\0\0'), None)
+    opening = music[start:start + 4096 * 4] if start is not None else b''
+    if len(opening) < 4096 * 4:
+        return False
+    if exact:
+        return played.find(opening) >= 0
+    wanted = struct.unpack('<%dh' % (len(opening) // 2), opening)
+    for probe in range(0, 4096 - 64, 64):
+        at = played.find(opening[probe * 4:probe * 4 + 256])
+        while at >= 0:
+            begin = at - probe * 4
+            if begin >= 0 and begin + len(opening) <= len(played):
+                got = struct.unpack('<%dh' % len(wanted), played[begin:begin + len(opening)])
+                if all(abs(a - b) <= 2 for a, b in zip(got, wanted)):
+                    return True
+            at = played.find(opening[probe * 4:probe * 4 + 256], at + 1)
+    return False
 
 
 def main():
@@ -97,24 +138,21 @@ def main():
         else:
             print('ok: the window shows the show\'s picture')
 
-    (audio_format, channels, rate, _, _, bits), music = wav_samples(archive)
+    music, exact = music_samples(archive)
     with open(audio_path, 'rb') as f:
         played = f.read()
     # The mixer runs at 44100 Hz, 16-bit stereo: a track in that format comes out sample for
     # sample. Look for the first 4096 sample frames after the track's leading silence.
-    if (audio_format, channels, rate, bits) != (1, 2, 44100, 16):
+    if music is None:
         print('skipped: the audio check needs a 44100 Hz 16-bit stereo track')
+    elif not played.strip(b'\0'):
+        print('FAIL: the disk audio output is silent (%d bytes)' % len(played))
+        failures += 1
+    elif not holds_opening(played, music, exact):
+        print('FAIL: the disk audio output does not hold the music\'s opening samples')
+        failures += 1
     else:
-        start = next((i for i in range(0, len(music), 4) if music[i:i + 4] != b'\0\0\0\0'), None)
-        opening = music[start:start + 4096 * 4] if start is not None else b''
-        if not played.strip(b'\0'):
-            print('FAIL: the disk audio output is silent (%d bytes)' % len(played))
-            failures += 1
-        elif len(opening) < 4096 * 4 or played.find(opening) < 0:
-            print('FAIL: the disk audio output does not hold the music\'s opening samples')
-            failures += 1
-        else:
-            print('ok: the disk audio output holds the music\'s opening samples')
+        print('ok: the disk audio output holds the music\'s opening samples')
     sys.exit(1 if failures else 0)
 
 

@@ -53,7 +53,7 @@ function start() {
   if (startButton.disabled) return;
   if (!Module.qvAudio) Module.qvAudio = new AudioContext();
   Module.qvAudio.resume();
-  if (!Module._qv_start(fixedFps, 0)) {
+  if (!Module._qv_start(fixedFps, 0, document.getElementById("gentle").checked ? 1 : 0)) {
     setStatus("The show could not start (see the browser's console).");
     return;
   }
@@ -73,7 +73,8 @@ var Module = {
   printErr(text) { console.warn(text); },
 };
 
-cover.addEventListener("click", start);
+// A click anywhere on the start screen starts the show, except on the gentle-mode choice.
+cover.addEventListener("click", (event) => { if (!event.target.closest("label")) start(); });
 
 // For tests: the show's state and the canvas's pixels.
 window.qv = {

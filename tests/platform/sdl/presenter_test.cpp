@@ -172,7 +172,7 @@ TEST(SdlKeys, MapToTheShowsKeysAndModifiers) {
       {SDLK_4, Key::DIGIT_4},     {SDLK_KP_4, Key::DIGIT_4}, {SDLK_5, Key::OTHER},
       {SDLK_0, Key::OTHER},       {SDLK_KP_5, Key::OTHER},
       {SDLK_LEFT, Key::LEFT},     {SDLK_RIGHT, Key::RIGHT},  {SDLK_PAGEUP, Key::PAGE_UP},
-      {SDLK_PAGEDOWN, Key::PAGE_DOWN}, {SDLK_HOME, Key::HOME}, {SDLK_TAB, Key::TAB},
+      {SDLK_PAGEDOWN, Key::PAGE_DOWN}, {SDLK_HOME, Key::HOME}, {SDLK_TAB, Key::TAB}, {SDLK_g, Key::G},
       {SDLK_END, Key::OTHER},     {SDLK_UP, Key::OTHER},     {SDLK_KP_5, Key::OTHER},
   };
   for (const Case& c : keys) EXPECT_EQ(KeyFromSdl(c.sdl), c.key) << SDL_GetKeyName(c.sdl);

@@ -1,0 +1,68 @@
+// Gentle mode for viewers who are sensitive to flashing light: the picture shown is held to a slow
+// swing of brightness, so that the show makes no general flash while its beats still read as a
+// short pulse.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "image/luminance.h"
+
+// A general flash is a pair of opposite changes of at least 0.1 in the frame's mean relative
+// luminance within one second. Gentle mode keeps every two frames it shows within
+// GENTLE_SPAN_SECONDS of each other less than GENTLE_SWING apart, so that no change of 0.1 can
+// happen within a second at all, whatever the frame rate. A brighter beat shows as a pulse of up
+// to GENTLE_SWING; a larger move of the picture's own brightness takes over a second per
+// GENTLE_SWING.
+constexpr double GENTLE_SWING = 0.09;
+constexpr double GENTLE_SPAN_SECONDS = 1.05;  // a second, with room for the float clock's error
+// The level the show rests at is the luminance that a quarter of the frames drawn in the last
+// GENTLE_REST_SECONDS lie below: the beats' flashes and inversions, which take up to about half of
+// the frames of their parts, do not move it. Frames are shown within GENTLE_SWING of it, so a beat
+// is a pulse above the resting picture, not a new level.
+constexpr double GENTLE_REST_SECONDS = 2.0;
+constexpr double GENTLE_REST_RANK = 0.25;
+
+struct GentleLevel {
+  double time = 0.0;       // the filter's clock when the frame was shown
+  double luminance = 0.0;  // the shown frame's mean relative luminance
+};
+
+struct GentleState {
+  bool on = false;
+  // The last screen shown in gentle mode (WIDTH x SCREEN_HEIGHT) and its frame's counts.
+  std::vector<uint32_t> picture;
+  ChannelCounts shownCounts;
+  // The picture is the frame shown just before: a flat frame (a white flash) may be shown as that
+  // picture tinted toward its colour. False after a seek, so that no picture of another moment is
+  // shown.
+  bool pictureCurrent = false;
+  double time = 0.0;                // seconds of shown frames since the last fresh start
+  std::vector<GentleLevel> levels;  // the frames shown within the span, oldest first
+  std::vector<GentleLevel> drawn;   // the frames drawn within GENTLE_REST_SECONDS, oldest first
+  std::vector<double> sorted;       // room to find the median of `drawn` in
+  int lastAmount = 255;             // how much of the part's frame the last frame kept (255: all)
+};
+extern GentleState gentle;
+
+// The module reset: off, nothing remembered.
+void GentleReset();
+
+// Switches gentle mode on or off; switched on, it starts afresh from the next frame.
+void GentleSetOn(bool on);
+
+// Forgets what was shown and drawn (a seek, a new round of the show). From black: as if a black
+// frame had just been shown, so that the show's first frames rise from it; otherwise the next frame
+// with a picture is shown as it is and sets the level from which the brightness may move.
+void GentleStartAfresh(bool fromBlack);
+
+// The screen to show for the WIDTH x SCREEN_HEIGHT screen the show just drew, `step` seconds after
+// the frame shown before: the screen itself when gentle mode is off, otherwise gentle.picture. It
+// holds the screen as it is when its brightness stays within GENTLE_SWING of every frame shown in
+// the last GENTLE_SPAN_SECONDS and of the resting level, and otherwise the screen faded toward
+// black or white just enough; a flat frame (a white flash) shows as the picture shown before,
+// tinted toward its colour as far as allowed. The bands stay as drawn.
+const uint32_t* GentleFrame(const uint32_t* screen, double step);
+
+// The screen to show again while the show holds a paused picture.
+const uint32_t* GentleHeld(const uint32_t* screen);
