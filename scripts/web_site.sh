@@ -4,7 +4,7 @@
 # Usage: scripts/web_site.sh [BUILD_DIR]    (default build/web, after scripts/web_build.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/web}
+build=$(cd "${1:-$root/build/web}" && pwd)
 site=$build/site
 rm -rf "$site"
 mkdir -p "$site"
