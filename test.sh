@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds qvdemo with AddressSanitizer and UndefinedBehaviorSanitizer and runs the whole test suite,
 # then runs the suite again on a Release build with the scalar forms only (QV_SIMD=OFF, no SSE2 or
-# AVX2 code, as on a processor without them), then a short whole-show benchmark, then every fuzz
-# target for a bounded time (QV_FUZZ_SECONDS each, 0 to skip). A failed build, benchmark or fuzz run
-# stops the script at once; a failed test does not keep the other suite from running, and the
-# script ends with each suite's count, each step's time, and exit code 1 when either suite failed.
+# AVX2 code, as on a processor without them), then the WebAssembly build's tests under Node.js and
+# in headless Chromium, then a short whole-show benchmark, then every fuzz target for a bounded time
+# (QV_FUZZ_SECONDS each, 0 to skip). A failed build, benchmark or fuzz run stops the script at once;
+# a failed test does not keep the other suites from running, and the script ends with each suite's
+# count, each step's time, and exit code 1 when any suite failed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -39,6 +40,18 @@ scalar_rc=0
 ctest --test-dir build/scalar --output-on-failure -j2 2>&1 | tee build/scalar/logs/ctest.log || scalar_rc=$?
 step_end
 
+# The browser version: the WebAssembly build, its tests under Node.js (the golden digests among
+# them) and the page in headless chromium against the desktop's frames.
+step_start "browser tools and WebAssembly build (build/web)"
+bash scripts/web_test_deps.sh
+scripts/web_build.sh
+step_end
+mkdir -p build/web/logs
+step_start "WebAssembly suite (Node.js, headless Chromium)"
+web_rc=0
+(. scripts/web_env.sh && ctest --test-dir build/web --output-on-failure -L web) 2>&1 | tee build/web/logs/ctest.log || web_rc=$?
+step_end
+
 # A short whole-show benchmark: every part, at a fixed step of 1/5 s (600 frames).
 step_start "whole-show benchmark"
 (cd build/test && ./qvdemo --bench --fps 5)
@@ -68,4 +81,5 @@ echo "time per step:"
 printf '  %s\n' "${STEP_TIMES[@]}"
 suite_summary "sanitizers" build/test/logs/ctest.log "$sanitizer_rc"
 suite_summary "scalar forms only" build/scalar/logs/ctest.log "$scalar_rc"
-if ((sanitizer_rc != 0 || scalar_rc != 0)); then exit 1; fi
+suite_summary "WebAssembly" build/web/logs/ctest.log "$web_rc"
+if ((sanitizer_rc != 0 || scalar_rc != 0 || web_rc != 0)); then exit 1; fi

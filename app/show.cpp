@@ -32,6 +32,8 @@ constexpr double HOLD_HISTORY_SECONDS = 0.010;
 // at most the seconds after it.
 constexpr double IDLE_HISTORY_SHARE = 0.4;
 constexpr double IDLE_HISTORY_SECONDS = 0.006;
+// The step of a frame while the show clock waits for the music to catch up (ShowClockSource::MUSIC).
+constexpr float MUSIC_WAIT_STEP = 1.0e-4f;
 
 bool StopBeforeFrame(const ShowConfig& config) {
   if (config.present && (PresenterEscapePressed() != 0 || PresenterCloseRequested())) return true;
@@ -43,8 +45,14 @@ bool StopBeforeFrame(const ShowConfig& config) {
 void AdvanceClock(const ShowConfig& config, bool catchingUp) {
   if (catchingUp || config.clock == ShowClockSource::FIXED_STEP) {
     frameTimer.TickFixed(config.fps);
-  } else {
-    frameTimer.Tick();
+    return;
+  }
+  frameTimer.Tick();
+  if (config.clock == ShowClockSource::MUSIC) {
+    // The step that brings the show clock to the music's position; while the music stands (its
+    // position has not moved on since the last frame) the show waits for it with a tiny step.
+    const double position = MusicPosition();
+    if (position >= 0.0) frameTimer.timeStep = std::max(float(position) - timeline.showClock, MUSIC_WAIT_STEP);
   }
 }
 
@@ -86,64 +94,98 @@ double IdleSeconds(const ShowConfig& config) {
   return std::min(IDLE_HISTORY_SECONDS, double(frameTimer.timeStep) * IDLE_HISTORY_SHARE);
 }
 
+// The round of the show in progress: where the frame loop is between two steps.
+struct ShowRound {
+  const ShowConfig* config = nullptr;
+  float startSeconds = 0.0f;
+  bool seeking = false;  // a viewer can seek; recordings, benchmarks and tests keep no history
+  bool live = false;     // past a late start's catch-up: the music plays and frames are shown
+  int frame = 0;         // index of the next frame
+  ShowEnd end = ShowEnd::STOPPED;
+};
+ShowRound showRound;
+
 // One round of the show: start-up, the frame loop from startSeconds, shutdown.
 ShowEnd PlayShow(const ShowConfig& config, float startSeconds) {
+  ShowBegin(config, startSeconds);
+  while (ShowStep()) {
+  }
+  return ShowFinish() ? ShowEnd::OVER : ShowEnd::STOPPED;
+}
+
+}  // namespace
+
+void ShowBegin(const ShowConfig& config, float startSeconds) {
+  showRound = ShowRound{};
+  showRound.config = &config;
+  showRound.startSeconds = startSeconds;
   SetUpShow();
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
   MusicStart(ReadMusicFile());
-  // A viewer can seek; recordings, benchmarks and tests keep no history.
-  const bool seeking = config.present;
-  if (seeking) ScrubBegin(config.fps);
-  bool live = startSeconds <= 0.0f;
-  if (live) GoLive();
+  showRound.seeking = config.present;
+  if (showRound.seeking) ScrubBegin(config.fps);
+  showRound.live = startSeconds <= 0.0f;
+  if (showRound.live) GoLive();
   // The show rises from the black screen it starts on; a late start shows its first frame as it is.
-  GentleStartAfresh(live);
+  GentleStartAfresh(showRound.live);
+}
 
-  ShowEnd end = ShowEnd::STOPPED;
-  for (int frame = 0; !StopBeforeFrame(config);) {
-    if (live && seeking && viewer.seek.kind != SEEK_NONE) CarryOutSeek();
-    if (live && seeking && config.watch && WatchPoll(double(ReadCounter()) / double(CounterFrequency()))) {
-      AfterJump();
-    }
-    if (live && viewer.paused) {
-      if (seeking) ScrubAdvance(HOLD_HISTORY_SECONDS);
-      const uint32_t* screen = GentleHeld(frameBufferState.screenBuffer);
-      ViewerHold(screen, config.present ? Presented(screen) : nullptr);
-      continue;
-    }
-    ViewerEndHold();
-    const int64_t frameStart = ReadCounter();
-    AdvanceClock(config, !live);
-    RunShowFrame();
-    // The frame that takes the clock past the end is drawn but never shown.
-    if (timeline.showClock > SHOW_LENGTH) {
-      end = ShowEnd::OVER;
-      break;
-    }
-    const int index = frame++;
-    if (!live) {
-      if (seeking) ScrubNoteFrame(index + 1);
-      if (timeline.showClock < startSeconds) continue;
-      // The first frame at or past the start moment is the first one shown.
-      live = true;
-      GoLive();
-    }
-    const uint32_t* shown = GentleFrame(frameBufferState.screenBuffer, frameTimer.timeStep);
-    NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
-    if (config.onFrame && !config.onFrame(index, timeline.showClock, shown)) break;
-    ViewerFrameShown(shown);
-    if (config.present) PresenterPresent(Presented(shown));
-    if (seeking) ScrubAdvance(IdleSeconds(config));
+bool ShowStep() {
+  const ShowConfig& config = *showRound.config;
+  if (StopBeforeFrame(config)) {
+    showRound.end = ShowEnd::STOPPED;
+    return false;
   }
+  const bool live = showRound.live;
+  const bool seeking = showRound.seeking;
+  if (live && seeking && viewer.seek.kind != SEEK_NONE) CarryOutSeek();
+  if (live && seeking && config.watch && WatchPoll(double(ReadCounter()) / double(CounterFrequency()))) {
+    AfterJump();
+  }
+  if (live && viewer.paused) {
+    if (seeking) ScrubAdvance(HOLD_HISTORY_SECONDS);
+    const uint32_t* screen = GentleHeld(frameBufferState.screenBuffer);
+    ViewerHold(screen, config.present ? Presented(screen) : nullptr);
+    return true;
+  }
+  ViewerEndHold();
+  const int64_t frameStart = ReadCounter();
+  AdvanceClock(config, !live);
+  RunShowFrame();
+  // The frame that takes the clock past the end is drawn but never shown.
+  if (timeline.showClock > SHOW_LENGTH) {
+    showRound.end = ShowEnd::OVER;
+    return false;
+  }
+  const int index = showRound.frame++;
+  if (!live) {
+    if (seeking) ScrubNoteFrame(index + 1);
+    if (timeline.showClock < showRound.startSeconds) return true;
+    // The first frame at or past the start moment is the first one shown.
+    showRound.live = true;
+    GoLive();
+  }
+  const uint32_t* shown = GentleFrame(frameBufferState.screenBuffer, frameTimer.timeStep);
+  NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
+  if (config.onFrame && !config.onFrame(index, timeline.showClock, shown)) {
+    showRound.end = ShowEnd::STOPPED;
+    return false;
+  }
+  ViewerFrameShown(shown);
+  if (config.present) PresenterPresent(Presented(shown));
+  if (seeking) ScrubAdvance(IdleSeconds(config));
+  return true;
+}
 
+bool ShowFinish() {
   MusicStop();
   ScrubReset();
   ShutDownShow();
-  return end;
+  const bool over = showRound.end == ShowEnd::OVER;
+  showRound = ShowRound{};
+  return over;
 }
-
-}  // namespace
 
 void SetUpShow() {
   TimelineReset();

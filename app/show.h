@@ -7,8 +7,10 @@
 #include "platform/presenter.h"
 
 // Where the frame step comes from: the real frame timer, or a fixed 1 / fps per frame so that a
-// run is the same every time (capture, benchmark, tests).
-enum class ShowClockSource { REAL_TIME, FIXED_STEP };
+// run is the same every time (capture, benchmark, tests), or the music's playback position while
+// the music plays and the real frame timer while it does not, so that picture and sound cannot
+// drift apart (the browser, whose frames come when the page is drawn).
+enum class ShowClockSource { REAL_TIME, FIXED_STEP, MUSIC };
 
 struct ShowConfig {
   bool present = true;  // open the presenter, show the frames and end on Escape
@@ -45,6 +47,17 @@ struct ShowConfig {
 // Runs the whole show and returns the program's exit code: EXIT_NORMAL after the end or Escape,
 // EXIT_NO_DISPLAY when the presenter cannot open.
 int RunShow(const ShowConfig& config);
+
+// One round of the show in steps, for a platform whose frame loop is not the program's own (the
+// browser calls ShowStep once per animation frame). ShowBegin: set-up, the music started, the show
+// live at once unless it begins late. ShowStep: one turn of the frame loop (a frame, a turn of a
+// paused hold, or a frame of a late start's catch-up); false when the round has ended (Escape, Q,
+// a close request, onFrame, or past the end). ShowFinish: the music stopped and everything set up
+// released; true when the round ended by running past the end of the show. RunShow plays every
+// round so; config must stay in place until ShowFinish.
+void ShowBegin(const ShowConfig& config, float startSeconds);
+bool ShowStep();
+bool ShowFinish();
 
 // The steps RunShow is made of, for the seeking history and for tests that drive the show frame
 // by frame. Set-up: the clock and timer at 0, the frame buffer, the renderer, the archive, every

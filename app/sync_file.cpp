@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "base/data_archive.h"
+#include "base/float_chars.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string Quote(std::string_view word) {
 // The shortest fixed-point decimal that reads back as value; "0" for zero.
 std::string FormatTime(float value) {
   char text[128];
-  std::to_chars_result result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+  std::to_chars_result result = FloatToCharsFixed(text, text + sizeof text, value);
   return std::string(text, result.ptr);
 }
 
@@ -41,7 +42,7 @@ std::string FormatTime(float value) {
 bool ParseTime(std::string_view word, float& value) {
   if (word.empty() || word[0] == '-' || word[0] == '+') return false;
   const char* end = word.data() + word.size();
-  std::from_chars_result result = std::from_chars(word.data(), end, value, std::chars_format::general);
+  std::from_chars_result result = FloatFromChars(word.data(), end, value);
   return result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 

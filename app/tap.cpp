@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "app/recorder.h"
+#include "base/float_chars.h"
 #include "app/sync_file.h"
 #include "app/viewer_controls.h"
 #include "platform/music.h"
@@ -49,7 +50,7 @@ float QuantiseTapTime(double seconds) {
   char text[48];
   const int length = std::snprintf(text, sizeof text, "%lld.%03lld", thousandths / 1000, thousandths % 1000);
   float value = 0.0f;
-  std::from_chars(text, text + length, value);
+  FloatFromChars(text, text + length, value);
   return value;
 }
 

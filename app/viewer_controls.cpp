@@ -17,8 +17,10 @@ ViewerState viewer;
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // How long one turn of the paused loop waits: the picture is shown again about 60 times a second.
 constexpr auto HOLD_WAIT = std::chrono::milliseconds(15);
+#endif
 
 void ShowFramesPerSecond() {
   const int64_t now = ReadCounter();
@@ -124,7 +126,10 @@ void ViewerHold(const uint32_t* screen, const uint32_t* presented) {
   // The frame rate starts afresh after the pause.
   viewer.fpsFrames = 0;
   if (presented != nullptr) PresenterPresent(presented);
+#ifndef __EMSCRIPTEN__
+  // In a browser the page waits for the next animation frame between two turns instead.
   std::this_thread::sleep_for(HOLD_WAIT);
+#endif
 }
 
 void ViewerSeekDone() {

@@ -68,6 +68,7 @@ void ArgbToYuv444Sse2(const uint32_t* argb, size_t n, uint8_t* y, uint8_t* cb, u
 // into one of depth buffers and returns while earlier frames are converted and written in order.
 // A failed write shows in a later WriteFrame or in Finish, with the writer's error; Finish writes
 // every frame handed over before it, then completes the output. OpenVideoWriter's writers run so.
+// In a build without threads (QV_THREADS=0, WebAssembly) the writer is returned as it is.
 std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const FrameFormat& frameFormat,
                                          int depth = 3);
 

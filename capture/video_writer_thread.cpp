@@ -107,6 +107,12 @@ class WriteBehindWriter : public VideoWriter {
 std::unique_ptr<VideoWriter> WriteBehind(std::unique_ptr<VideoWriter> writer, const FrameFormat& frameFormat,
                                          int depth) {
   if (writer == nullptr) return nullptr;
+#if !QV_THREADS
+  // A build without threads (WebAssembly) writes every frame in turn.
+  (void)frameFormat;
+  (void)depth;
+  return writer;
+#endif
   const size_t pixels = size_t(frameFormat.width) * size_t(frameFormat.height);
   return std::make_unique<WriteBehindWriter>(std::move(writer), pixels, depth < 1 ? 1 : depth);
 }

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +18,15 @@
 
 namespace {
 
+// std::bit_cast, which the WebAssembly toolchain's libc++ lacks.
+template <typename To, typename From>
+To BitCast(const From& from) {
+  static_assert(sizeof(To) == sizeof(From));
+  To to;
+  std::memcpy(&to, &from, sizeof to);
+  return to;
+}
+
 std::span<const uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
@@ -25,12 +34,12 @@ std::span<const uint8_t> Bytes(const std::string& text) {
 // Same tables down to the bits of every float (so 0 and -0, or two NaNs, would not pass as equal).
 void ExpectSameBits(const SyncTables& a, const SyncTables& b) {
   for (int k = 0; k < PART_COUNT; ++k) {
-    EXPECT_EQ(std::bit_cast<uint32_t>(a.partStartTimes[k]), std::bit_cast<uint32_t>(b.partStartTimes[k])) << k;
+    EXPECT_EQ(BitCast<uint32_t>(a.partStartTimes[k]), BitCast<uint32_t>(b.partStartTimes[k])) << k;
   }
   for (int t = 0; t < CUE_TRACK_COUNT; ++t) {
     ASSERT_EQ(a.cueTimes[t].size(), b.cueTimes[t].size()) << "track " << t + 1;
     for (size_t i = 0; i < a.cueTimes[t].size(); ++i) {
-      ASSERT_EQ(std::bit_cast<uint32_t>(a.cueTimes[t][i]), std::bit_cast<uint32_t>(b.cueTimes[t][i]))
+      ASSERT_EQ(BitCast<uint32_t>(a.cueTimes[t][i]), BitCast<uint32_t>(b.cueTimes[t][i]))
           << "track " << t + 1 << " cue " << i;
     }
   }
@@ -76,7 +85,7 @@ TEST(SyncFile, AnyTimeRoundTripsBitForBit) {
   for (int i = 0; i < 2000; ++i) {
     seed = seed * 1664525u + 1013904223u;
     // Every finite non-negative float is a bit pattern below the one of infinity.
-    tables.cueTimes[2].push_back(std::bit_cast<float>(seed % 0x7f800000u));
+    tables.cueTimes[2].push_back(BitCast<float>(seed % 0x7f800000u));
   }
   const std::string text = WriteSyncText(tables);
   SyncTables back;
