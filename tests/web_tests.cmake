@@ -21,6 +21,7 @@ add_executable(qvtests
   app/part_dispatch_test.cpp
   app/sync_file_test.cpp
   app/timeline_test.cpp
+  base/fnv1a_test.cpp
   base/frame_timer_test.cpp
   base/truncate_test.cpp
   golden/golden_frames_test.cpp
@@ -53,7 +54,6 @@ add_executable(qvtests
   scene/png_texture_test.cpp
   scene/scene_test.cpp
   scene/sprites_test.cpp
-  support/fnv1a_test.cpp
 )
 target_include_directories(qvtests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(qvtests PRIVATE qv_app gtest gtest_main)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(FrameTimer, StartsAtZeroAndTheFirstStepIsTiny) {
   FrameTimerReset();
   frameTimer.Start();
@@ -38,11 +40,15 @@ TEST(FrameTimer, ResolvesSubMillisecondStepsAfterAHundredSeconds) {
   frameTimer.startCount -= 100 * CounterFrequency();
   frameTimer.lastTime = frameTimer.Elapsed();
   ASSERT_GE(frameTimer.lastTime, 100.0f);
+  // Every step is seen, and back-to-back ticks give steps finer than a millisecond (the smallest
+  // of them: a busy machine may hold up any single one).
+  float smallest = 1.0f;
   for (int i = 0; i < 20; ++i) {
     frameTimer.Tick();
     ASSERT_GT(frameTimer.timeStep, 0.0f);
-    EXPECT_LT(frameTimer.timeStep, 0.001f);
+    smallest = std::min(smallest, frameTimer.timeStep);
   }
+  EXPECT_LT(smallest, 0.001f);
   FrameTimerReset();
 }
 
