@@ -159,13 +159,17 @@ struct Parser {
                   "'parts' gives " + std::to_string(partCount) + " start time(s), the show has 7 parts");
     }
     const float* starts = tables.partStartTimes;
-    if (starts[0] != 0.0f) return Fail(partLine[0], "part 1 starts at " + FormatTime(starts[0]) + ", not at 0");
+    if (starts[0] != 0.0f) {
+      return Fail(partLine[0],
+                  "the first start time is " + FormatTime(starts[0]) + ": the show's first part begins at 0");
+    }
     for (int k = 1; k < PART_COUNT; ++k) {
-      const std::string part = "part " + std::to_string(k + 1) + " starts at " + FormatTime(starts[k]);
+      const std::string start = "start time " + std::to_string(k + 1) + " (" + FormatTime(starts[k]) + ")";
       if (starts[k] <= starts[k - 1]) {
-        return Fail(partLine[k], part + ", not after part " + std::to_string(k) + " (" + FormatTime(starts[k - 1]) + ")");
+        return Fail(partLine[k],
+                    start + " is not after start time " + std::to_string(k) + " (" + FormatTime(starts[k - 1]) + ")");
       }
-      if (starts[k] >= SHOW_LENGTH) return Fail(partLine[k], part + ", not before the show's end (120)");
+      if (starts[k] >= SHOW_LENGTH) return Fail(partLine[k], start + " is not before the show's end (120)");
     }
     for (int t = 1; t <= CUE_TRACK_COUNT; ++t) {
       if (sectionLine[t] == 0) {
