@@ -191,7 +191,7 @@ Picture Starfield(uint32_t seed, Colour top, Colour bottom) {
   return p;
 }
 
-// Part 1: deep space, a band of dust, the curve of a planet along the bottom.
+// The first part: deep space, a band of dust, the curve of a planet along the bottom.
 Picture OpeningBackground() {
   Picture p = Starfield(31, {0.0, 0.0, 0.06, 1}, {0.05, 0.02, 0.12, 1});
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
@@ -213,7 +213,7 @@ Picture OpeningBackground() {
   return p;
 }
 
-// Part 2: a bright morning haze over pale hills. The picture between the beats is light, so the
+// The second part: a bright morning haze over pale hills. The picture between the beats is light, so the
 // white flash on each beat is a pulse, not a strobe; the knot reads dark against it.
 Picture MorphBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
@@ -235,7 +235,7 @@ Picture MorphBackground() {
   return p;
 }
 
-// Part 3: rays bursting from the centre, where the smear pulls.
+// The third part: rays bursting from the centre, where the smear pulls.
 Picture TwirlBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
@@ -251,7 +251,7 @@ Picture TwirlBackground() {
   return p;
 }
 
-// Part 4: a tunnel of glowing grid lines converging on the centre.
+// The fourth part: a tunnel of glowing grid lines converging on the centre.
 Picture SplineBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
   for (int y = 0; y < FRAME_HEIGHT; ++y) {
@@ -272,7 +272,7 @@ Picture SplineBackground() {
   return p;
 }
 
-// Part 5: a checker plain under a hot sky; the checker is averaged over 8x8 samples per pixel and
+// The fifth part: a checker plain under a hot sky; the checker is averaged over 8x8 samples per pixel and
 // fades into haze before its squares get smaller than a pixel.
 Picture BallBackground() {
   Picture p(FRAME_WIDTH, FRAME_HEIGHT, false);
@@ -303,7 +303,7 @@ Picture BallBackground() {
   return p;
 }
 
-// Part 6: a deep-sea night with big soft lights: large dark and bright areas, no fine detail, so
+// The sixth part: a deep-sea night with big soft lights: large dark and bright areas, no fine detail, so
 // the picture keeps its contrast through the inversion (whose middle greys everything) and its
 // negative is as bold as the picture.
 Picture OrganicBackground() {
@@ -387,7 +387,7 @@ Picture Title() {
   return p;
 }
 
-// Part 2's beat picture: two rings of spokes at the frame's sides and the word along the bottom,
+// The second part's beat picture: two rings of spokes at the frame's sides and the word along the bottom,
 // clear of the knot in the middle.
 Picture BeatEmblem() {
   Picture p = Overlay();
@@ -412,7 +412,7 @@ Picture BeatEmblem() {
   return p;
 }
 
-// Part 4's frame: letterbox bars that darken softly toward the edges and broad corner brackets.
+// The fourth part's frame: letterbox bars that darken softly toward the edges and broad corner brackets.
 // No text: the smear pulls every frame toward the centre and would double it.
 Picture Letterbox() {
   Picture p = Overlay();

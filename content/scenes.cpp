@@ -59,7 +59,7 @@ void InlineKeys(XmlWriter& xml, const std::vector<MotionKey>& keys, int curve) {
   for (const MotionKey& k : keys) xml.Empty("key", XmlKey(k, curve));
 }
 
-// Part 1, the opening: a ribbed ball kicked away on the beats, four moons around it.
+// The first part, the opening: a ribbed ball kicked away on the beats, four moons around it.
 void OpeningScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{40, 12, true, 4.0, 2.0};
   AddFile(files, "cumball.lwo", WriteLwo2(Textured(SampleSurface(grid, RibbedBall), "Ribs", "nebula2_3.png")));
@@ -115,7 +115,7 @@ void OpeningScene(std::vector<ContentFile>& files) {
   AddFile(files, "cumball.xml", xml.Bytes());
 }
 
-// Part 2: a torus that morphs toward a trefoil knot, spun on every beat, two echoes behind it.
+// The second part: a torus that morphs toward a trefoil knot, spun on every beat, two echoes behind it.
 void MorphScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{48, 12, false, 4.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, Torus), "Knot", "nebula2_3.png");
@@ -157,7 +157,7 @@ void MorphScene(std::vector<ContentFile>& files) {
   AddFile(files, "morph.xml", xml.Bytes());
 }
 
-// Part 3: a twisted star spindle that winds itself up, with four more circling it.
+// The third part: a twisted star spindle that winds itself up, with four more circling it.
 void TwirlScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{30, 14, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, TwirlSpindle), "Twirl", "bk5.png");
@@ -198,7 +198,7 @@ void TwirlScene(std::vector<ContentFile>& files) {
   AddFile(files, "twirl1.xml", xml.Bytes());
 }
 
-// Part 4: a lightmapped knot inside a wound coil, chrome balls flying spline paths through it.
+// The fourth part: a lightmapped knot inside a wound coil, chrome balls flying spline paths through it.
 void SplineScene(std::vector<ContentFile>& files) {
   SurfaceGrid knotGrid{100, 8, false, 8.0, 1.0};
   LwoModel knot = Textured(SampleSurface(knotGrid, KnotTube), "Knot", "bk5.png");
@@ -265,7 +265,7 @@ void SplineScene(std::vector<ContentFile>& files) {
   AddFile(files, "spline.xml", xml.Bytes());
 }
 
-// Part 5: a ball that grows spikes, four more on orbits, a camera path long enough for every jump.
+// The fifth part: a ball that grows spikes, four more on orbits, a camera path long enough for every jump.
 void BallScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{32, 16, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, Ball), "Ball", "texture2.png");
@@ -322,7 +322,7 @@ void BallScene(std::vector<ContentFile>& files) {
   AddFile(files, "ball.xml", xml.Bytes());
 }
 
-// Part 6: an organic form budding and relaxing inside the particle swarm, cells drifting behind it.
+// The sixth part: an organic form budding and relaxing inside the particle swarm, cells drifting behind it.
 void OrganicScene(std::vector<ContentFile>& files) {
   const SurfaceGrid grid{30, 16, true, 2.0, 1.0};
   const LwoModel base = Textured(SampleSurface(grid, Blob), "Cell", "envmap04.png");

@@ -1,4 +1,4 @@
-// Part 1, the opening: inversion on every bar, the object pushed back on the beats, two logos.
+// The first part, the opening: inversion on every bar, the object pushed back on the beats, two logos.
 #include "parts/part1_opening.h"
 
 #include "image/blit.h"

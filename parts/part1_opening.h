@@ -1,4 +1,4 @@
-// Part 1, the opening: a textured object over a background, snapping to its negative on every bar.
+// The first part, the opening: a textured object over a background, snapping to its negative on every bar.
 #pragma once
 
 #include "image/image.h"

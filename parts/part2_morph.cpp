@@ -1,4 +1,4 @@
-// Part 2, the morph: the object lifted and lowered on the first beats, spun on every beat, with a
+// The second part, the morph: the object lifted and lowered on the first beats, spun on every beat, with a
 // white flash and the overlay cross-faded out after each one.
 #include "parts/part2_morph.h"
 

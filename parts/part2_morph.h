@@ -1,4 +1,4 @@
-// Part 2, the morph: a morphing object spun on each beat, a white flash and an overlay fading out.
+// The second part, the morph: a morphing object spun on each beat, a white flash and an overlay fading out.
 #pragma once
 
 #include "image/image.h"

@@ -1,4 +1,4 @@
-// Part 3, the twirl: after each beat a radial smear builds up over a second and a white flash over
+// The third part, the twirl: after each beat a radial smear builds up over a second and a white flash over
 // the first tenth of it, both ending abruptly.
 #include "parts/part3_twirl.h"
 

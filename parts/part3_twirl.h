@@ -1,4 +1,4 @@
-// Part 3, the twirl: a morphing env-mapped object drawn additively, smeared and flashed after beats.
+// The third part, the twirl: a morphing env-mapped object drawn additively, smeared and flashed after beats.
 #pragma once
 
 #include "image/image.h"

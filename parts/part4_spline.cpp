@@ -1,4 +1,4 @@
-// Part 4, the spline: the whole frame, overlay included, is smeared toward its centre every frame,
+// The fourth part, the spline: the whole frame, overlay included, is smeared toward its centre every frame,
 // and a white flash fades out over 0.3 s after each beat.
 #include "parts/part4_spline.h"
 

@@ -1,4 +1,4 @@
-// Part 4, the spline: three textured meshes under an overlay, smeared every frame, flashed on beats.
+// The fourth part, the spline: three textured meshes under an overlay, smeared every frame, flashed on beats.
 #pragma once
 
 #include "image/image.h"

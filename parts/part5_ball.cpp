@@ -1,4 +1,4 @@
-// Part 5, the ball: three kinds of beat effect - a white flash, a pulse into the negative and back,
+// The fifth part, the ball: three kinds of beat effect - a white flash, a pulse into the negative and back,
 // and a radial smear whose centre jumps around the middle of the frame, with a white frame.
 #include "parts/part5_ball.h"
 

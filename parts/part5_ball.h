@@ -1,4 +1,4 @@
-// Part 5, the ball: a morphing ball whose camera jumps ahead on every cue, with flashes, inversions
+// The fifth part, the ball: a morphing ball whose camera jumps ahead on every cue, with flashes, inversions
 // and a jittering smear, and the greetings over its first ten seconds.
 #pragma once
 

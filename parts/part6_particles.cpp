@@ -1,4 +1,4 @@
-// Part 6, the particles: every sprite circles a vertical line and sinks one turn per 2 pi of angle,
+// The sixth part, the particles: every sprite circles a vertical line and sinks one turn per 2 pi of angle,
 // restarting at the top with a new speed once it passes -10.
 #include "parts/part6_particles.h"
 

@@ -1,4 +1,4 @@
-// Part 6, the particles: a morphing scene drawn additively, a helix swarm of sprites, a pulsing
+// The sixth part, the particles: a morphing scene drawn additively, a helix swarm of sprites, a pulsing
 // inversion and white flashes on the beats.
 #pragma once
 

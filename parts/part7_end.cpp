@@ -1,4 +1,4 @@
-// Part 7, the end picture.
+// The seventh part, the end picture.
 #include "parts/part7_end.h"
 
 #include "image/blit.h"

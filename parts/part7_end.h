@@ -1,4 +1,4 @@
-// Part 7, the end picture: one still image until the show ends.
+// The seventh part, the end picture: one still image until the show ends.
 #pragma once
 
 #include "image/image.h"

@@ -244,7 +244,7 @@ TEST_F(ReloadTest, ASyncFileIsTakenUpAtTheSameMomentAndABrokenOneChangesNothing)
   EXPECT_EQ(timeline.showClock, clock);
   EXPECT_EQ(SeekDigests(moments), builtIn);
 
-  // Part 2 flashes on every cue of track 1: without them its frames change, part 3's do not.
+  // The second part flashes on every cue of track 1: without them its frames change, part 3's do not.
   WriteFile("sync.txt", "parts 0 22.8 34 45.2 56.3 90.5 114.1\ntrack 1\ntrack 2\ntrack 3\ntrack 4\n");
   ASSERT_TRUE(ScrubSeek(26.0f));
   ReloadResult good = ReloadFiles({"sync.txt"});

@@ -41,7 +41,7 @@ SDL_Event KeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE, uint8_t repea
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
 
-// Part 1 draws a picture that changes every frame, alpha bits included. The frames the seeking
+// The first part draws a picture that changes every frame, alpha bits included. The frames the seeking
 // history runs without a picture are not counted.
 int drawnFrames = 0;
 void DrawPattern() {

@@ -379,7 +379,7 @@ TEST(Music, SpectrumHasNoRumbleAndKeepsItsPresence) {
 }
 
 TEST(Music, AccentsHitHarderOnThePictureBiggestMoments) {
-  // Part 5's inversions (track 3 from 56.3 s) and part 6's jumps (track 4 from 90.5 s) get a blow:
+  // The fifth part's inversions (track 3 from 56.3 s) and part 6's jumps (track 4 from 90.5 s) get a blow:
   // the 300 ms after them carry more than the 300 ms after the three beats before, on average.
   const Envelopes& e = MusicEnvelopes();
   auto energy = [&](double t) {

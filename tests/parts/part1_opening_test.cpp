@@ -1,4 +1,4 @@
-// Part 1 in the whole show: the inversion fade on every bar, the push growing on the beats, and
+// The first part in the whole show: the inversion fade on every bar, the push growing on the beats, and
 // the two logos in turn.
 #include <gtest/gtest.h>
 

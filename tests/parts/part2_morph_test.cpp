@@ -1,4 +1,4 @@
-// Part 2 in the whole show: raised and lowered on its first four cues, white flashes on the beats.
+// The second part in the whole show: raised and lowered on its first four cues, white flashes on the beats.
 #include <gtest/gtest.h>
 
 #include <vector>

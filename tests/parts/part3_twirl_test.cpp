@@ -1,4 +1,4 @@
-// Part 3 in the whole show: the smear restarted on every beat of track 3.
+// The third part in the whole show: the smear restarted on every beat of track 3.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Part 4 in the whole show: a flash starting on the frame of each beat.
+// The fourth part in the whole show: a flash starting on the frame of each beat.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Part 5 in the whole show: the camera jumping ahead on the cues of any track.
+// The fifth part in the whole show: the camera jumping ahead on the cues of any track.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,4 +1,4 @@
-// Part 6 in the whole show: the sprites standing still until the first cue, and never below -10.
+// The sixth part in the whole show: the sprites standing still until the first cue, and never below -10.
 #include <gtest/gtest.h>
 
 #include <vector>

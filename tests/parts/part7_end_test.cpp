@@ -1,4 +1,4 @@
-// Part 7 in the whole show: the same picture every frame.
+// The seventh part in the whole show: the same picture every frame.
 #include <gtest/gtest.h>
 
 #include <vector>
