@@ -35,11 +35,6 @@ def floor_sight(root):
     return sight
 
 
-# Single files a folder may include outside its sight, as its CMakeLists.txt links them (none
-# today: the content generator's cue tables are in base/, which the image floor sees).
-ALSO_SEES = {}
-
-
 def source_files(root):
     for top in sorted(os.listdir(root)):
         folder = os.path.join(root, top)
@@ -97,7 +92,7 @@ def main():
                 # Not one of ours: a generated header or a library's own quoted include.
                 continue
             target_top = target.split("/", 1)[0]
-            if top in sight and target_top not in sight[top] and target not in ALSO_SEES.get(top, ()):
+            if top in sight and target_top not in sight[top]:
                 faults.append(f"{path}:{line}: includes {target}, but {top}/ sees only "
                               f"{', '.join(sorted(sight[top]))}")
             elif top not in sight and top not in SEE_ALL:

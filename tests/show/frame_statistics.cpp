@@ -4,21 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// sRGB byte to linear light.
-struct LinearTable {
-  double values[256];
-  LinearTable() {
-    for (int i = 0; i < 256; ++i) {
-      const double c = i / 255.0;
-      values[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    }
-  }
-};
-const LinearTable LINEAR;
-
-}  // namespace
+#include "image/luminance.h"
 
 FrameStatistics MeasureFrame(const uint32_t* pixels, int width, int height) {
   FrameStatistics s;
@@ -33,7 +19,7 @@ FrameStatistics MeasureFrame(const uint32_t* pixels, int width, int height) {
       sum[k] += c[k];
       squares[k] += double(c[k]) * c[k];
     }
-    light += 0.2126 * LINEAR.values[c[0]] + 0.7152 * LINEAR.values[c[1]] + 0.0722 * LINEAR.values[c[2]];
+    light += 0.2126 * LinearLight(c[0]) + 0.7152 * LinearLight(c[1]) + 0.0722 * LinearLight(c[2]);
     s.pureWhite = s.pureWhite && (p & 0xFFFFFFu) == 0xFFFFFFu;
   }
   double variance = 0;
