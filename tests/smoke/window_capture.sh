@@ -42,14 +42,12 @@ fi
 # machine: from 3 s on, a screenshot a second until one shows a picture (at most 30 s).
 sleep 3
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y, WIDTH, HEIGHT
-for attempt in $(seq 30); do
+for _ in $(seq 30); do
   if ! ffmpeg -v error -f x11grab -video_size "${WIDTH}x${HEIGHT}" -i "$DISPLAY+$X,$Y" -frames:v 1 \
       -f rawvideo -pix_fmt rgb24 -y "$WORK/shot.rgb" 2>"$WORK/grab.log"; then
     echo "FAIL: could not take a screenshot"; cat "$WORK/grab.log"; exit 1
   fi
-  # Lit: more than 5% of the bytes above 16, the bound the check below applies to the picture.
-  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); sys.exit(0 if sum(b > 16 for b in d[::3]) > 0.05 * len(d) / 3 else 1)' \
-    "$WORK/shot.rgb" && break
+  python3 "$HERE/window_capture_check.py" --lit "$WORK/shot.rgb" "$WIDTH" "$HEIGHT" && break
   sleep 1
 done
 xdotool key --window "$wid" Escape

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the show's window against the fixed-step render, and the disk audio
 output against the music. Usage: window_capture_check.py SHOT.rgb WIDTH HEIGHT REFERENCE.y4m
-AUDIO.raw ARCHIVE"""
+AUDIO.raw ARCHIVE, or window_capture_check.py --lit SHOT.rgb WIDTH HEIGHT: exit code 0 when the
+window shows a picture."""
 import struct
 import subprocess
 import sys
@@ -113,7 +114,16 @@ def holds_opening(played, music, exact):
     return False
 
 
+LIT_SHARE = 0.05  # a picture: at least this share of its pixels not black
+
+
 def main():
+    if sys.argv[1] == '--lit':
+        shot_path, width, height = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        with open(shot_path, 'rb') as f:
+            shot = f.read()
+        lit = picture_mean(shot, width, height)[1] if len(shot) == width * height * 3 else 0
+        sys.exit(0 if lit >= LIT_SHARE else 1)
     shot_path, width, height, reference, audio_path, archive = sys.argv[1:7]
     width, height = int(width), int(height)
     with open(shot_path, 'rb') as f:
@@ -123,7 +133,7 @@ def main():
     failures = 0
 
     mean, lit = picture_mean(shot, width, height)
-    if lit < 0.05:
+    if lit < LIT_SHARE:
         print('FAIL: the window shows no picture (%.1f%% of it lit)' % (100 * lit))
         failures += 1
     else:
