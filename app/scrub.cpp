@@ -3,37 +3,15 @@
 
 #include <algorithm>
 
+#include "app/picture_off.h"
 #include "app/recorder.h"
 #include "app/show.h"
 #include "app/timeline.h"
 #include "base/frame_timer.h"
-#include "image/image.h"
-#include "render/render_state.h"
 
 ScrubState scrub;
 
 namespace {
-
-// While one lives, frames are run without a picture: the frame and the render target are empty
-// images, so every blit, blend, effect and flush draws nothing, and everything else a frame does
-// (clocks, cues, motions, morphs, submissions, the random generator) happens as always.
-class PictureOff {
- public:
-  PictureOff() : frame_(FrameBuffer), target_(render.renderTarget) {
-    FrameBuffer = Image{};
-    render.renderTarget = Image{};
-  }
-  ~PictureOff() {
-    FrameBuffer = frame_;
-    render.renderTarget = target_;
-  }
-  PictureOff(const PictureOff&) = delete;
-  PictureOff& operator=(const PictureOff&) = delete;
-
- private:
-  Image frame_;
-  Image target_;
-};
 
 int NextSnapshotFrame() { return int(scrub.snapshots.size()) * scrub.interval; }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "image/image.h"
@@ -17,6 +18,7 @@
 #include "app/music_file.h"
 #include "app/overlay.h"
 #include "app/part_dispatch.h"
+#include "app/picture_off.h"
 #include "app/reload.h"
 #include "app/scrub.h"
 #include "app/timeline.h"
@@ -152,7 +154,13 @@ bool ShowStep() {
   ViewerEndHold();
   const int64_t frameStart = ReadCounter();
   AdvanceClock(config, !live);
-  RunShowFrame();
+  {
+    // A frame of a late start's catch-up that stays unshown is run without its picture; the
+    // clock sum is the one RunShowFrame makes.
+    std::optional<PictureOff> noPicture;
+    if (!live && timeline.showClock + frameTimer.timeStep < showRound.startSeconds) noPicture.emplace();
+    RunShowFrame();
+  }
   // The frame that takes the clock past the end is drawn but never shown.
   if (timeline.showClock > SHOW_LENGTH) {
     showRound.end = ShowEnd::OVER;

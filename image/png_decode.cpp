@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -22,7 +23,6 @@ struct PngWork {
   png_infop endInfo = nullptr;
   MemChunk* input = nullptr;
   Image image;
-  png_bytep rows = nullptr;
   png_bytepp rowPointers = nullptr;
   int colourType = 0;
   int hasAlpha = 0;
@@ -38,8 +38,9 @@ void ReadCallback(png_structp png, png_bytep dest, png_size_t length) {
   if (static_cast<png_size_t>(copied) != length) png_error(png, "Read Error");
 }
 
-// Reads header and pixels into work->rows as 4 bytes per pixel (R, G, B, A). Returns false when
-// libpng reported an error.
+// Reads header and pixels straight into work->image: libpng's transformations leave every pixel as
+// the four bytes of its ARGB word in the machine's byte order, so each row is the image's own row.
+// Returns false when libpng reported an error.
 bool ReadPngRows(PngWork* work) {
   if (setjmp(png_jmpbuf(work->png))) return false;
   png_structp png = work->png;
@@ -70,10 +71,10 @@ bool ReadPngRows(PngWork* work) {
     png_error(png, "Out of Memory");
   }
   const size_t rowBytes = size_t(width) * 4;
-  work->rows = new (std::nothrow) png_byte[rowBytes * height];
   work->rowPointers = new (std::nothrow) png_bytep[height];
-  if (work->rows == nullptr || work->rowPointers == nullptr) png_error(png, "Out of Memory");
-  for (png_uint_32 y = 0; y < height; ++y) work->rowPointers[y] = work->rows + rowBytes * y;
+  if (work->rowPointers == nullptr) png_error(png, "Out of Memory");
+  png_bytep pixels = reinterpret_cast<png_bytep>(work->image.pixels);
+  for (png_uint_32 y = 0; y < height; ++y) work->rowPointers[y] = pixels + rowBytes * y;
 
   if (bitDepth == 16) png_set_strip_16(png);
   const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
@@ -95,8 +96,15 @@ bool ReadPngRows(PngWork* work) {
                             colourType == PNG_COLOR_TYPE_GRAY_ALPHA ||
                             (transparency && (colourType == PNG_COLOR_TYPE_PALETTE ||
                                               colourType == PNG_COLOR_TYPE_GRAY));
-  // True colour keeps ignoring a transparency chunk: an opaque filler after each pixel.
-  if (!alphaChannel) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  // ARGB words as bytes: B, G, R, A on a little-endian machine, A, R, G, B on a big-endian one.
+  // True colour keeps ignoring a transparency chunk: an opaque filler in the alpha byte.
+  if constexpr (std::endian::native == std::endian::little) {
+    png_set_bgr(png);
+    if (!alphaChannel) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  } else {
+    png_set_swap_alpha(png);
+    if (!alphaChannel) png_set_filler(png, 0xFF, PNG_FILLER_BEFORE);
+  }
   work->hasAlpha = alphaChannel ? 1 : 0;
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -108,9 +116,7 @@ bool ReadPngRows(PngWork* work) {
 }
 
 void FreeRows(PngWork& work) {
-  delete[] work.rows;
   delete[] work.rowPointers;
-  work.rows = nullptr;
   work.rowPointers = nullptr;
 }
 
@@ -142,13 +148,6 @@ Image DecodePng(MemChunk chunk) {
   }
 
   Image image = work.image;
-  for (int y = 0; y < image.height; ++y) {
-    const png_byte* row = work.rowPointers[y];
-    for (int x = 0; x < image.width; ++x) {
-      const png_byte* p = row + size_t(x) * 4;
-      PutPixel(image, x, y, PackColour(p[0], p[1], p[2], p[3]));
-    }
-  }
   FreeRows(work);
   chunk.data.reset();
   image.hasAlpha = work.hasAlpha;

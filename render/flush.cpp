@@ -99,7 +99,7 @@ void FlushFrame() {
 }
 
 static void EnsureScratch(SortList& list) {
-  if (!list.scratch) list.scratch = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  if (!list.scratch) list.scratch = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
 }
 
 void DepthSort(SortList& list) {

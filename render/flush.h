@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/zeroed_array.h"
 #include "render/projection.h"
 #include "render/render_vertex.h"
 
@@ -20,10 +21,11 @@ struct SortEntry {
 };
 
 // The flush's survivors. entries and the sort's scratch array hold MAX_TRIANGLES records each and
-// are allocated once (RendererInit, or the first DepthSort), never per flush.
+// are allocated once (RendererInit, or the first DepthSort), never per flush, as zeroed pages: a
+// record is written whole before it is read, so none needs its declared first value.
 struct SortList {
-  std::unique_ptr<SortEntry[]> entries;
-  std::unique_ptr<SortEntry[]> scratch;  // DepthSort's copy of the entries between its two passes
+  ZeroedArray<SortEntry> entries;
+  ZeroedArray<SortEntry> scratch;  // DepthSort's copy of the entries between its two passes
   int count = 0;
 };
 

@@ -15,8 +15,8 @@ RenderState render;
 SortList sortList;
 
 void SortListInit() {
-  sortList.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
-  sortList.scratch = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  sortList.entries = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
+  sortList.scratch = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
   sortList.count = 0;
 }
 

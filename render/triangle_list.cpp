@@ -7,10 +7,10 @@ TriangleList triangleList;
 PendingCorners pendingCorners;
 
 void TriangleListInit() {
-  triangleList.slots = std::make_unique<RenderTriangle[]>(MAX_TRIANGLES);
-  triangleList.textureId = std::make_unique<int[]>(MAX_TRIANGLES);
-  triangleList.lightmapId = std::make_unique<int[]>(MAX_TRIANGLES);
-  triangleList.wireframe = std::make_unique<int[]>(MAX_TRIANGLES);
+  triangleList.slots = MakeZeroedArray<RenderTriangle>(MAX_TRIANGLES);
+  triangleList.textureId = MakeZeroedArray<int>(MAX_TRIANGLES);
+  triangleList.lightmapId = MakeZeroedArray<int>(MAX_TRIANGLES);
+  triangleList.wireframe = MakeZeroedArray<int>(MAX_TRIANGLES);
   triangleList.count = 0;
 }
 

@@ -5,17 +5,19 @@
 #include <span>
 #include <vector>
 
+#include "base/zeroed_array.h"
 #include "mesh/mesh.h"
 #include "render/render_state.h"
 #include "render/render_vertex.h"
 
 // The triangles emitted since the last BeginFrame, with the bindings current when each was emitted.
-// The arrays are allocated once by RendererInit (MAX_TRIANGLES entries each) and never per frame.
+// The arrays are allocated once by RendererInit (MAX_TRIANGLES entries each, zeroed) and never per
+// frame; their pages are touched only as far as the largest batch reaches.
 struct TriangleList {
-  std::unique_ptr<RenderTriangle[]> slots;
-  std::unique_ptr<int[]> textureId;   // currentTexture at emission, -1 none
-  std::unique_ptr<int[]> lightmapId;  // currentLightmap at emission, -1 none
-  std::unique_ptr<int[]> wireframe;   // the CAP_WIREFRAME flag at emission, 0 or 1
+  ZeroedArray<RenderTriangle> slots;
+  ZeroedArray<int> textureId;   // currentTexture at emission, -1 none
+  ZeroedArray<int> lightmapId;  // currentLightmap at emission, -1 none
+  ZeroedArray<int> wireframe;   // the CAP_WIREFRAME flag at emission, 0 or 1
   int count = 0;
   // SubmitMesh's transformed vertices: grown to the largest mesh submitted, never per frame.
   std::vector<RenderVertex> meshCorners;

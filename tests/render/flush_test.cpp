@@ -52,7 +52,7 @@ TEST(DepthKeyTest, WorkedExamples) {
 
 SortList MakeList(const std::vector<uint16_t>& keys) {
   SortList list;
-  list.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  list.entries = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
   list.count = int(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) list.entries[i] = {keys[i], int32_t(i), 0, 0};
   return list;
@@ -96,7 +96,7 @@ TEST(DepthSortTest, FarFirstAndEqualKeysKeepTheirOrder) {
 TEST(DepthSortTest, MatchesAStableDescendingSort) {
   std::mt19937 rng(7);
   SortList list;
-  list.entries = std::make_unique<SortEntry[]>(MAX_TRIANGLES);
+  list.entries = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
   for (const SortForm& form : SORT_FORMS) {
     for (int n : {0, 1, 2, 17, 1000, MAX_TRIANGLES}) {
       for (unsigned mask : {0x0003u, 0x00FFu, 0xFF00u, 0xFFFFu}) {
