@@ -15,6 +15,7 @@
 #include "app/recorder.h"
 #include "app/scrub.h"
 #include "app/show.h"
+#include "app/startup_timing.h"
 #include "app/timeline.h"
 #include "base/frame_timer.h"
 
@@ -90,6 +91,7 @@ int RunBenchmark(const BenchRequest& request) {
   }
   PrintRow("all", SummariseFrameTimes(all));
   std::printf("(frame times in milliseconds)\n");
+  std::fputs(StartupReport().c_str(), stdout);
   return EXIT_NORMAL;
 }
 

@@ -7,6 +7,7 @@
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/show.h"
+#include "app/startup_timing.h"
 #include "app/sync_file.h"
 #include "app/tap.h"
 #include "app/timeline.h"
@@ -33,6 +34,7 @@ bool InstallShowSync(SyncTables& tables) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartupTimingBegin();
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
 
   SyncTables sync;
   if (!InstallShowSync(sync)) return EXIT_FATAL_DATA;
+  NoteStartupStage("options and sync read");
   const float startSeconds =
       options.startPart > 0 ? showSync.partStartTimes[options.startPart - 1] : options.startSeconds;
 

@@ -21,6 +21,7 @@
 #include "app/picture_off.h"
 #include "app/reload.h"
 #include "app/scrub.h"
+#include "app/startup_timing.h"
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
 
@@ -125,6 +126,7 @@ void ShowBegin(const ShowConfig& config, float startSeconds) {
   // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
   MusicSetAudioEnabled(config.audio);
   MusicStart(ReadMusicFile());
+  NoteStartupStage("music read and started");
   showRound.seeking = config.present;
   if (showRound.seeking) ScrubBegin(config.fps);
   showRound.live = startSeconds <= 0.0f;
@@ -160,6 +162,7 @@ bool ShowStep() {
     std::optional<PictureOff> noPicture;
     if (!live && timeline.showClock + frameTimer.timeStep < showRound.startSeconds) noPicture.emplace();
     RunShowFrame();
+    if (noPicture) NoteStartupStage("catch-up without pictures");
   }
   // The frame that takes the clock past the end is drawn but never shown.
   if (timeline.showClock > SHOW_LENGTH) {
@@ -174,6 +177,7 @@ bool ShowStep() {
     showRound.live = true;
     GoLive();
   }
+  NoteFirstFrameDrawn();
   const uint32_t* shown = GentleFrame(frameBufferState.screenBuffer, frameTimer.timeStep);
   NoteFrameTime(double(ReadCounter() - frameStart) / double(CounterFrequency()));
   if (config.onFrame && !config.onFrame(index, timeline.showClock, shown)) {
@@ -201,11 +205,16 @@ void SetUpShow() {
   FrameBufferInit();
   RendererInit();
   FrameBufferClear();
+  NoteStartupStage("frame buffer and renderer");
   // Without the archive the files are still found on disk.
   dataArchive.Open("do0z.avi");
   PartsReset();
   XmlLoaderReset();
-  for (int part = 1; part <= PART_COUNT; ++part) SetUpPartRecorded(part);
+  NoteStartupStage("archive opened");
+  for (int part = 1; part <= PART_COUNT; ++part) {
+    SetUpPartRecorded(part);
+    NoteStartupStage(PartSetUpStage(part));
+  }
   EnableCap(CAP_TEXTURE);
   EnableCap(CAP_RESERVED);
 }
@@ -235,6 +244,7 @@ int RunShow(const ShowConfig& config) {
   if (config.present && PresenterOpen("qvdemo", WIDTH, SCREEN_HEIGHT, config.presenterOptions) == 0) {
     return EXIT_NO_DISPLAY;
   }
+  if (config.present) NoteStartupStage("window opened");
   if (config.present) PresenterSetKeyHandler(config.keyHandler != nullptr ? config.keyHandler : ViewerHandleKey);
   if (config.present && config.gentle) ViewerSetTitle(-1.0);
   std::string error;

@@ -60,7 +60,8 @@ MemChunk ReadDiskFile(MemChunk chunk, std::FILE* file, int64_t length) {
     Report("\nFile %s is too large to load (%s)!\n", chunk.name.c_str(), "over 256 MiB");
     return chunk;
   }
-  auto data = std::make_unique<uint8_t[]>(static_cast<size_t>(length));
+  // Left unfilled: the read writes every byte, or the chunk is thrown away.
+  std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<size_t>(length)]);
   const size_t got = std::fread(data.get(), 1, static_cast<size_t>(length), file);
   // One more byte would mean the file grew after its length was taken.
   uint8_t extra = 0;
@@ -81,7 +82,8 @@ MemChunk ReadDiskFile(MemChunk chunk, std::FILE* file, int64_t length) {
 const char* ReadMember(unzFile zip, int64_t declared, std::unique_ptr<uint8_t[]>& out) {
   if (declared < 0 || declared > DATA_FILE_MAX_SIZE) return "declared size over 256 MiB";
   if (unzOpenCurrentFile(zip) != UNZ_OK) return "cannot open the member";
-  auto data = std::make_unique<uint8_t[]>(static_cast<size_t>(declared));
+  // Left unfilled: the member's bytes are written over it, or it is thrown away.
+  std::unique_ptr<uint8_t[]> data(new uint8_t[static_cast<size_t>(declared)]);
   int64_t got = 0;
   int result = 1;
   while (got < declared) {

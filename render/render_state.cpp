@@ -94,6 +94,17 @@ int CreateTexture(unsigned width, unsigned height, int /*bytesPerPixel*/, const 
   return registry.count++;
 }
 
+int AdoptTexture(Image image) {
+  TextureRegistry& registry = render.textures;
+  if (registry.count >= MAX_TEXTURES) {
+    ImageFree(image);
+    return CreateTexture(0, 0, 4, nullptr);  // refused with the registry's own message
+  }
+  image.hasAlpha = 0;  // as ImageCreate leaves a copy
+  registry.slots[registry.count].image = image;
+  return registry.count++;
+}
+
 void BeginFrame() {
   triangleList.count = 0;
   sortList.count = 0;

@@ -82,4 +82,8 @@ void SetRenderParam(int code, int value);
 void BindTexture(int id);
 void BindLightmap(int id);
 int CreateTexture(unsigned width, unsigned height, int bytesPerPixel, const uint32_t* pixels);
+// The registry takes the image's pixels themselves instead of a copy: the same texture as
+// CreateTexture of its sides and pixels followed by ImageFree(image). The image is the registry's
+// (or freed when refused) afterwards.
+int AdoptTexture(Image image);
 void BeginFrame();

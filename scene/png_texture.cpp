@@ -12,9 +12,6 @@ int SceneTexture::LoadPngTexture(MemChunk chunk) {
   const size_t length = std::min(chunk.name.size(), sizeof name - 1);
   std::memcpy(name, chunk.name.data(), length);
   name[length] = '\0';
-  Image image = DecodePng(std::move(chunk));
-  id = CreateTexture(static_cast<unsigned>(image.width), static_cast<unsigned>(image.height), 4,
-                     image.pixels);
-  ImageFree(image);
+  id = AdoptTexture(DecodePng(std::move(chunk)));
   return 1;
 }

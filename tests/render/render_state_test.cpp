@@ -112,6 +112,33 @@ TEST_F(RenderStateTest, RegistryRefusesThe256thTexture) {
   EXPECT_EQ(render.textures.count, MAX_TEXTURES);
 }
 
+// An adopted image is the texture CreateTexture would make of it, without the copy: the same sides
+// and pixels, no alpha flag, the next id; refused (and freed) once the registry is full.
+TEST_F(RenderStateTest, AdoptTextureKeepsTheImageAsCreateTextureWouldCopyIt) {
+  Image image = ImageCreate(3, 2);
+  for (int i = 0; i < 6; ++i) image.pixels[i] = 0x80000000u | uint32_t(i);
+  image.hasAlpha = 1;
+  const uint32_t* pixels = image.pixels;
+  EXPECT_EQ(CreateTexture(3, 2, 4, pixels), 0);
+  EXPECT_EQ(AdoptTexture(image), 1);
+  EXPECT_EQ(AdoptTexture(Image{}), 2);  // a failed decode: a slot without pixels, as a copy gives
+  const Image& copied = render.textures.slots[0].image;
+  const Image& adopted = render.textures.slots[1].image;
+  EXPECT_EQ(adopted.pixels, pixels);
+  EXPECT_EQ(adopted.width, copied.width);
+  EXPECT_EQ(adopted.height, copied.height);
+  EXPECT_EQ(adopted.hasAlpha, copied.hasAlpha);
+  EXPECT_EQ(std::vector<uint32_t>(adopted.pixels, adopted.pixels + 6),
+            std::vector<uint32_t>(copied.pixels, copied.pixels + 6));
+  EXPECT_EQ(render.textures.slots[2].image.pixels, nullptr);
+  const uint32_t pixel = 0;
+  while (render.textures.count < MAX_TEXTURES) CreateTexture(1, 1, 4, &pixel);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(AdoptTexture(ImageCreate(4, 4)), -1);  // freed: the leak checker of the sanitizer build sees it
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("refused"), std::string::npos);
+  EXPECT_EQ(render.textures.count, MAX_TEXTURES);
+}
+
 TEST_F(RenderStateTest, ShutdownEmptiesTheRegistry) {
   const uint32_t pixels[4] = {};
   CreateTexture(2, 2, 4, pixels);
