@@ -29,6 +29,9 @@ struct Options {
   std::string checkArchive = "do0z.avi";
   std::string writeSync;       // --write-sync FILE: write the built-in sync into FILE instead of playing
   int tap = 0;                 // --tap N: Space taps cues for track N (1 to 4) into sync.txt
+  std::string flashReport;     // --flash-report FILE: analyse a recording's flashes instead of playing
+  std::string chart;           // --chart FILE: where --flash-report draws its chart
+  int flashLimit = 0;          // --flash-limit N: flashes a second --flash-report allows
 
   bool operator==(const Options&) const = default;
 };
