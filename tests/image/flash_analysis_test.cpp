@@ -132,7 +132,7 @@ TEST(FlashAnalysis, RedFlashesBreakAndKeepByALittle) {
     if (amount > 20 + 0.3 && over == 0) over = r;
   }
   const Patch patch{20, 10, FLASH_WINDOW_WIDTH, FLASH_WINDOW_HEIGHT};
-  for (const auto [red, flashes] : {std::pair{over, 2}, std::pair{under, 0}}) {
+  for (const auto& [red, flashes] : {std::pair{over, 2}, std::pair{under, 0}}) {
     SCOPED_TRACE(red);
     const FlashAnalysis a = Analyse(200, 150, 60, 120, [&](int i) {
       return Screen(200, 150, Grey(0), patch, (i / 15) % 2 ? PackColour(red, 0, 0, 255) : Grey(0));
