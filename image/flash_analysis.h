@@ -25,7 +25,7 @@ constexpr FlashRule RED_FLASH_RULE{20 * RED_UNITS, true, UINT32_MAX};
 constexpr double SWING_LIMIT = 0.08;
 
 // The recent changes one series can hold; more in one second counts as this many.
-constexpr int FLASH_CHANGES_KEPT = 24;
+constexpr int FLASH_CHANGES_KEPT = 48;
 
 // One series followed frame by frame: its turning points and the changes of the last second.
 struct FlashTrack {

@@ -78,7 +78,8 @@ TEST(FlashAnalysis, GeneralFlashesOfTheWholePictureBreakAndKeepByALittle) {
 
 TEST(FlashAnalysis, FollowsTheSameCountAsTheWholeFrameMeasure) {
   // Random walks of the mean luminance with jumps, at several frame rates: the frame-by-frame count
-  // is the count of the whole series.
+  // is the count of the whole series (144 frames a second of random jumps make more than a series
+  // keeps).
   std::mt19937 random(5);
   for (int run = 0; run < 30; ++run) {
     const double fps = run % 3 == 0 ? 30 : run % 3 == 1 ? 60 : 144;
@@ -93,7 +94,10 @@ TEST(FlashAnalysis, FollowsTheSameCountAsTheWholeFrameMeasure) {
     });
     std::vector<double> luminance;
     for (int g : greys) luminance.push_back(LinearLight(g));
-    EXPECT_EQ(FlashAnalysisTotals(a).frameGeneralFlashes, MostFlashesInOneSecond(luminance, fps)) << "run " << run;
+    // A second of more changes than a series keeps counts as that many.
+    EXPECT_EQ(FlashAnalysisTotals(a).frameGeneralFlashes,
+              std::min(MostFlashesInOneSecond(luminance, fps), FLASH_CHANGES_KEPT / 2))
+        << "run " << run;
   }
 }
 
