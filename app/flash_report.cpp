@@ -166,7 +166,7 @@ std::string FlashReportText(const FlashReportRequest& request, const RecordingRe
   std::string text;
   char line[512];
   const double fps = double(analysis.framesPerSecond);
-  std::snprintf(line, sizeof line, "flash report of %s: %u frames at %g frames a second (%dx%d, the screen %d times), %.2f s\n",
+  std::snprintf(line, sizeof line, "flash report of %s: %u frames at %g frames a second (%dx%d, scale %d), %.2f s\n",
                 request.path.c_str(), analysis.frames, reader.fps, reader.width, reader.height, reader.scale,
                 analysis.frames / fps);
   text += line;
@@ -199,10 +199,12 @@ std::string FlashReportText(const FlashReportRequest& request, const RecordingRe
   for (size_t k = 0; k < std::min<size_t>(order.size(), 5); ++k) {
     const FlashSecond& s = analysis.seconds[order[k]];
     const double from = request.startSeconds + double(order[k]);
+    const int general = std::max(s.generalFlashes, s.frameGeneralFlashes);
     std::snprintf(line, sizeof line, "  %7.1f-%.1f s: %d general flashes (%s), %d red (%s), swing %.4f (%s)\n", from,
-                  from + 1.0, std::max(s.generalFlashes, s.frameGeneralFlashes),
-                  s.generalFlashes >= s.frameGeneralFlashes && s.generalFlashes > 0 ? PlaceText(s.generalAt).c_str()
-                                                                                    : "whole picture",
+                  from + 1.0, general,
+                  general == 0                      ? "-"
+                  : s.generalFlashes >= general     ? PlaceText(s.generalAt).c_str()
+                                                    : "the whole picture",
                   std::max(s.redFlashes, s.frameRedFlashes),
                   s.redFlashes > 0 ? PlaceText(s.redAt).c_str() : "-", s.swing, PlaceText(s.swingAt).c_str());
     text += line;

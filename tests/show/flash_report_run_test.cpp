@@ -77,8 +77,12 @@ TEST_F(FlashReportRun, TheShowAsDesignedFlashesAsTheReadmeSays) {
   Print("as designed", run);
   EXPECT_EQ(run.exitCode, 0);
   if (std::getenv("QV_FLASH_REPORT_FPS") != nullptr) return;  // the README's counts are at 10 fps
-  EXPECT_EQ(run.totals.generalFlashes, 0) << "README: update the counts at 10 frames a second";
-  EXPECT_EQ(run.totals.redFlashes, 0) << "README: update the counts at 10 frames a second";
+  // Sampled ten times a second the show's flashes are fewer than at 60; the README states both.
+  EXPECT_EQ(run.totals.frameGeneralFlashes, 3);
+  EXPECT_EQ(run.totals.frameRedFlashes, 2);
+  EXPECT_EQ(run.totals.generalFlashes, 3);
+  EXPECT_EQ(run.totals.redFlashes, 3);
+  EXPECT_GT(run.totals.swing, 0.9);
 }
 
 }  // namespace
