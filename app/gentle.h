@@ -1,6 +1,6 @@
 // Gentle mode for viewers who are sensitive to flashing light: the picture shown is held to a slow
-// swing of brightness, so that the show makes no general flash while its beats still read as a
-// short pulse.
+// swing of brightness in every area of the screen, with no strongly saturated red, so that the
+// show makes no flash, general or red, while its beats still read as a short pulse.
 #pragma once
 
 #include <cstdint>

@@ -75,7 +75,8 @@ const OptionDef OPTION_TABLE[] = {
     {"--mute", nullptr, "play without sound",
      [](Options& o, const char*, std::string&) { return o.mute = true; }},
     {"--gentle", nullptr, "gentle mode for viewers sensitive to flashing light: flashes, inversions and fades "
-     "softened to a slow swing of brightness, no general flash (G switches it while playing)",
+     "softened to a slow swing of brightness everywhere on the screen, no general or red flash (G switches it "
+     "while playing)",
      [](Options& o, const char*, std::string&) { return o.gentle = true; }},
     {"--integer-scale", nullptr, "scale the picture by whole multiples only",
      [](Options& o, const char*, std::string&) { return o.integerScale = true; }},

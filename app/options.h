@@ -19,7 +19,7 @@ struct Options {
   int startPart = 0;           // --part N: where part N begins in the sync played; 0: startSeconds
   bool loop = false;           // --loop
   bool mute = false;           // --mute
-  bool gentle = false;         // --gentle: no general flash (app/gentle.h)
+  bool gentle = false;         // --gentle: no general or red flash anywhere (app/gentle.h)
   bool integerScale = false;   // --integer-scale
   bool linearFilter = false;   // --filter linear (nearest is the default)
   bool vsync = true;           // --novsync turns it off
