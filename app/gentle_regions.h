@@ -1,6 +1,8 @@
 // Gentle mode's rule for every area of the screen: the mean luminance of each 170 x 128 window,
-// at every position, and of the whole screen, kept within a band around what that window showed
-// over the last second.
+// at every position, and of the whole picture, kept within a band around what that window showed
+// over the last second. Every position is measured exactly (running column sums make the 343 x 257
+// windows of the screen cheap), so no window can slip between the ones checked; the bands hold the
+// windows' means in fixed point, the very numbers the flash report compares.
 #pragma once
 
 #include <cstdint>
