@@ -4,6 +4,7 @@
 
 #include "app/benchmark.h"
 #include "app/content_check.h"
+#include "app/flash_report.h"
 #include "app/options.h"
 #include "app/recorder.h"
 #include "app/show.h"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     return EXIT_NORMAL;
   }
   if (options.check) return CheckContent(options.checkArchive.c_str());
+  if (!options.flashReport.empty()) {
+    return RunFlashReport({options.flashReport, double(options.fps), options.chart, options.flashLimit,
+                           double(options.startSeconds)});
+  }
 
   SyncTables sync;
   if (!InstallShowSync(sync)) return EXIT_FATAL_DATA;

@@ -75,7 +75,8 @@ const OptionDef OPTION_TABLE[] = {
     {"--mute", nullptr, "play without sound",
      [](Options& o, const char*, std::string&) { return o.mute = true; }},
     {"--gentle", nullptr, "gentle mode for viewers sensitive to flashing light: flashes, inversions and fades "
-     "softened to a slow swing of brightness, no general flash (G switches it while playing)",
+     "softened to a slow swing of brightness everywhere on the screen, no general or red flash (G switches it "
+     "while playing)",
      [](Options& o, const char*, std::string&) { return o.gentle = true; }},
     {"--integer-scale", nullptr, "scale the picture by whole multiples only",
      [](Options& o, const char*, std::string&) { return o.integerScale = true; }},
@@ -115,6 +116,22 @@ const OptionDef OPTION_TABLE[] = {
     {"--tap", "N", "play the show and tap cues for track N (1 to 4) to the music: Space taps track N "
      "(and does not pause), keys 1 to 4 tap their track; at the end the taps go into sync.txt",
      [](Options& o, const char* v, std::string& e) { return ParseInt("--tap", v, 1, CUE_TRACK_COUNT, o.tap, e); }},
+    {"--flash-report", "FILE", "analyse a recording (.y4m, or a folder of PNG frames at --fps) for general and "
+     "red flashes in the whole picture and every 170x128 window, print the worst seconds and draw a chart",
+     [](Options& o, const char* v, std::string& e) {
+       o.flashReport = v;
+       if (o.flashReport.empty()) e = "option '--flash-report' needs a file name";
+       return !o.flashReport.empty();
+     }},
+    {"--chart", "FILE", "where --flash-report draws its chart (default: the recording's name + .flashes.png)",
+     [](Options& o, const char* v, std::string& e) {
+       o.chart = v;
+       if (o.chart.empty()) e = "option '--chart' needs a file name";
+       return !o.chart.empty();
+     }},
+    {"--flash-limit", "N", "the most flashes in a second --flash-report allows (default 0: none, and no window "
+     "moving by 0.08 within a second)",
+     [](Options& o, const char* v, std::string& e) { return ParseInt("--flash-limit", v, 0, 1000, o.flashLimit, e); }},
     {"--help", nullptr, "show this help and exit",
      [](Options& o, const char*, std::string&) { return o.help = true; }},
     {"--version", nullptr, "show the version and exit",

@@ -19,7 +19,7 @@ struct Options {
   int startPart = 0;           // --part N: where part N begins in the sync played; 0: startSeconds
   bool loop = false;           // --loop
   bool mute = false;           // --mute
-  bool gentle = false;         // --gentle: no general flash (app/gentle.h)
+  bool gentle = false;         // --gentle: no general or red flash anywhere (app/gentle.h)
   bool integerScale = false;   // --integer-scale
   bool linearFilter = false;   // --filter linear (nearest is the default)
   bool vsync = true;           // --novsync turns it off
@@ -29,6 +29,9 @@ struct Options {
   std::string checkArchive = "do0z.avi";
   std::string writeSync;       // --write-sync FILE: write the built-in sync into FILE instead of playing
   int tap = 0;                 // --tap N: Space taps cues for track N (1 to 4) into sync.txt
+  std::string flashReport;     // --flash-report FILE: analyse a recording's flashes instead of playing
+  std::string chart;           // --chart FILE: where --flash-report draws its chart
+  int flashLimit = 0;          // --flash-limit N: flashes a second --flash-report allows
 
   bool operator==(const Options&) const = default;
 };

@@ -1,5 +1,6 @@
 // Gentle mode's cost per frame, as a ratio to memcpy of the frame: counting the channels, and the
-// whole filter on a steady picture (passed through) and on a flashing one (faded every frame).
+// whole filter on a steady picture (passed through), on a flashing one (faded every frame) and on
+// one that flashes in one window only (mixed with the frame before every frame).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -78,8 +79,25 @@ void BM_GentleFlashing(benchmark::State& state) {
   GentleReset();
 }
 
+// A window-sized white patch on and off by turns: the frame's mean barely moves, the window's does.
+void BM_GentleWindowFlashing(benchmark::State& state) {
+  const std::vector<uint32_t> picture = Screen(false);
+  std::vector<uint32_t> patched = picture;
+  for (size_t y = 0; y < 128; ++y) {
+    std::fill_n(patched.begin() + long(kFrameOffset + (y + 60) * WIDTH + 200), 170, 0xFFFFFFFFu);
+  }
+  GentleReset();
+  GentleSetOn(true);
+  int frame = 0;
+  RunAgainstMemcpy(state, [&] {
+    benchmark::DoNotOptimize(GentleFrame((++frame & 1) != 0 ? patched.data() : picture.data(), 1.0 / 60));
+  });
+  GentleReset();
+}
+
 BENCHMARK(BM_CountChannels);
 BENCHMARK(BM_GentleSteady);
 BENCHMARK(BM_GentleFlashing);
+BENCHMARK(BM_GentleWindowFlashing);
 
 }  // namespace

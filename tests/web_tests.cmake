@@ -28,11 +28,14 @@ add_executable(qvtests
   image/blit_test.cpp
   image/frame_buffer_test.cpp
   image/frame_effects_test.cpp
+  image/linear_mix_test.cpp
   image/pixel_converter_test.cpp
   image/pixel_font_test.cpp
   image/png_decode_fuzz_regression_test.cpp
   image/png_decode_test.cpp
   image/png_writer_test.cpp
+  image/red_limit_test.cpp
+  image/window_luminance_test.cpp
   mesh/normals_test.cpp
   mesh/sphere_test.cpp
   platform/fit_picture_test.cpp

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "image/blit.h"
+#include "image/flash_analysis.h"
 #include "image/frame_effects.h"
 #include "image/image.h"
+#include "image/red_limit.h"
+#include "image/window_luminance.h"
 #include "tests/show/frame_statistics.h"
 
 namespace {
@@ -138,6 +141,74 @@ TEST(Gentle, FlashesInversionsAndFadesMakeNoGeneralFlashAtAnyFrameRate) {
       EXPECT_TRUE(run.bandsKept);
     }
   }
+}
+
+// Flashes in one area of the picture, which the frame's mean hardly shows or does not show at all.
+void FillRect(std::vector<uint32_t>& screen, int x, int y, int width, int height, uint32_t colour) {
+  for (int j = y; j < y + height; ++j) {
+    std::fill_n(screen.begin() + long(FRAME_OFFSET + size_t(j) * WIDTH + size_t(x)), width, colour);
+  }
+}
+void WindowFlashEvery03(int, double t, std::vector<uint32_t>& screen) {
+  DrawPicture(screen, 40, int(t * 60));
+  if (std::fmod(t, 0.3) < 0.15) FillRect(screen, 300, 60, FLASH_WINDOW_WIDTH, FLASH_WINDOW_HEIGHT, WHITE);
+}
+void PatchesSwapSidesEvery04(int, double t, std::vector<uint32_t>& screen) {
+  DrawPicture(screen, 30, 0);
+  const bool left = std::fmod(t, 0.8) < 0.4;
+  FillRect(screen, left ? 20 : 320, 40, 170, 160, WHITE);
+}
+void RedFlashEvery025(int, double t, std::vector<uint32_t>& screen) {
+  DrawPicture(screen, 30, 0);
+  if (std::fmod(t, 0.25) < 0.125) FillRect(screen, 100, 50, 250, 150, PackColour(230, 20, 10, 255));
+}
+void SpotRunsAcross(int, double t, std::vector<uint32_t>& screen) {
+  DrawPicture(screen, 20, 0);
+  FillRect(screen, int(std::fmod(t * 700, WIDTH - 180)), 70, 180, 120, WHITE);
+}
+
+TEST(Gentle, NoWindowSwingsAndNoRedFlashAtAnyFrameRate) {
+  const struct {
+    const char* what;
+    void (*draw)(int, double, std::vector<uint32_t>&);
+  } cases[] = {
+      {"a window-sized white patch every 0.3 s", WindowFlashEvery03},
+      {"bright patches swapping sides every 0.4 s", PatchesSwapSidesEvery04},
+      {"a saturated red patch every 0.25 s", RedFlashEvery025},
+      {"a bright spot running across", SpotRunsAcross},
+  };
+  for (const auto& c : cases) {
+    for (const double fps : {30.0, 60.0, 144.0}) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << fps << " fps");
+      GentleReset();
+      GentleSetOn(true);
+      GentleStartAfresh(false);
+      FlashAnalysis drawn, shown;
+      FlashAnalysisBegin(drawn, WIDTH, SCREEN_HEIGHT, 64, HEIGHT, fps);
+      FlashAnalysisBegin(shown, WIDTH, SCREEN_HEIGHT, 64, HEIGHT, fps);
+      std::vector<uint32_t> screen(SCREEN_PIXELS);
+      bool redKept = true;
+      for (int i = 0; i < int(fps * 2); ++i) {
+        c.draw(i, i / fps, screen);
+        // What the frames drawn do is the same at every rate; it is measured once.
+        if (fps == 30.0) FlashAnalysisAddScreen(drawn, screen.data());
+        const uint32_t* picture = GentleFrame(screen.data(), 1.0 / fps);
+        FlashAnalysisAddScreen(shown, picture);
+        for (size_t p = 0; p < SCREEN_PIXELS && redKept; ++p) redKept = PixelRed(picture[p]) <= RED_LIMIT * RED_UNITS;
+      }
+      FlashAnalysisFinish(drawn);
+      FlashAnalysisFinish(shown);
+      const FlashTotals before = FlashAnalysisTotals(drawn), after = FlashAnalysisTotals(shown);
+      if (fps == 30.0) ASSERT_GE(std::max(before.generalFlashes, before.redFlashes), 1) << "the frames drawn do flash";
+      EXPECT_EQ(after.generalFlashes, 0);
+      EXPECT_EQ(after.redFlashes, 0);
+      EXPECT_EQ(after.frameGeneralFlashes, 0);
+      EXPECT_LT(after.swing, SWING_LIMIT);
+      EXPECT_LE(after.swing, GENTLE_REGION_SWING + 0.001);
+      EXPECT_TRUE(redKept);
+    }
+  }
+  GentleReset();
 }
 
 TEST(Gentle, AWhiteFlashShowsAsAPulseOfThePicture) {

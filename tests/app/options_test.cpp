@@ -123,6 +123,20 @@ TEST(Options, RecordAndBenchTakeCheckedValues) {
   });
 }
 
+TEST(Options, FlashReportTakesARecordingAChartAndALimit) {
+  CheckCases({
+      {{"--flash-report", "g.y4m"}, true, {.flashReport = "g.y4m"}, nullptr},
+      {{"--flash-report=frames/", "--fps", "30", "--chart", "c.png", "--flash-limit=3", "--start", "56.3"},
+       true,
+       {.fps = 30, .startSeconds = 56.3f, .flashReport = "frames/", .chart = "c.png", .flashLimit = 3},
+       nullptr},
+      {{"--flash-report"}, false, {}, "'--flash-report' needs a value FILE"},
+      {{"--flash-report="}, false, {}, "'--flash-report' needs a value FILE"},
+      {{"--chart", "--flash-report"}, false, {}, "'--chart' needs a value FILE"},
+      {{"--flash-limit", "-1"}, false, {}, "'--flash-limit' needs a whole number from 0 to 1000"},
+  });
+}
+
 // A value that is missing is never taken from the next option, and "--name=" is no value.
 TEST(Options, ValuesThatLookLikeOptionsAreRefused) {
   CheckCases({
