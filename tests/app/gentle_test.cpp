@@ -199,7 +199,9 @@ TEST(Gentle, NoWindowSwingsAndNoRedFlashAtAnyFrameRate) {
       FlashAnalysisFinish(drawn);
       FlashAnalysisFinish(shown);
       const FlashTotals before = FlashAnalysisTotals(drawn), after = FlashAnalysisTotals(shown);
-      if (fps == 30.0) ASSERT_GE(std::max(before.generalFlashes, before.redFlashes), 1) << "the frames drawn do flash";
+      if (fps == 30.0) {
+        ASSERT_GE(std::max(before.generalFlashes, before.redFlashes), 1) << "the frames drawn do flash";
+      }
       EXPECT_EQ(after.generalFlashes, 0);
       EXPECT_EQ(after.redFlashes, 0);
       EXPECT_EQ(after.frameGeneralFlashes, 0);
