@@ -80,7 +80,10 @@ std::string Escaped(std::string_view word) {
 std::string Quote(std::string_view word) {
   size_t cut = std::min(word.size(), QUOTE_MAX);
   while (cut < word.size() && cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
-  return "'" + Escaped(word.substr(0, cut)) + (cut == word.size() ? "'" : "...'");
+  std::string quoted = "'";
+  quoted += Escaped(word.substr(0, cut));
+  quoted += cut == word.size() ? "'" : "...'";
+  return quoted;
 }
 
 // The shortest fixed-point decimal that reads back as value; "0" for zero.

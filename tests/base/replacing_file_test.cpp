@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ TEST(ReplacingFile, ReplacesTheNameAndNeverWritesThroughIt) {
 TEST(ReplacingFile, TheTemporaryIsShortBesideTheNameAndGoneWhenNotCommitted) {
   TempFolder folder;
   const std::string longName = std::string(246, 'n') + ".mp4";  // 250 characters, the longest most file systems take
-  const std::string target = (folder / longName).string();
+  const std::string target = (folder / longName);
   testsupport::WriteFile(target, "old");
   {
     ReplacingFile file;
@@ -106,9 +107,9 @@ TEST(ReplacingFile, AFailureNamesTheFileAndLeavesNoTemporary) {
   struct Case {
     std::string path;
     const char* reason;
-  } cases[] = {{(folder / "sub").string(), "Is a directory"},
-               {(folder / "missing/out.txt").string(), "No such file or directory"},
-               {(folder / "sub").string() + "/", "not a file name"}};
+  } cases[] = {{(folder / "sub"), "Is a directory"},
+               {(folder / "missing/out.txt"), "No such file or directory"},
+               {(folder / "sub") + "/", "not a file name"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     std::string error;
