@@ -55,7 +55,7 @@ class Y4mWriter : public VideoWriter {
 
 std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const FrameFormat& frameFormat, std::string& error) {
   auto output = std::make_unique<ReplacingFile>();
-  if (!output->Open(path, error)) return nullptr;
+  if (!output->Open(path, error, true)) return nullptr;
   // Square pixels, progressive, and the studio range that ArgbToYuv444 produces.
   if (std::fprintf(output->stream(), "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n",
                    frameFormat.width * frameFormat.scale, frameFormat.height * frameFormat.scale, frameFormat.fps) < 0) {

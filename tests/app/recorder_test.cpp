@@ -337,7 +337,9 @@ TEST(Recorder, AFailedRecordingLeavesNothingBehind) {
     EXPECT_EQ(FolderEntries(work.path), output.find('/') != std::string::npos
                                             ? (std::vector<std::string>{"do0z.avi", "sub"})
                                             : (std::vector<std::string>{"do0z.avi"}));
-    if (fs::exists(work / "sub")) EXPECT_TRUE(fs::is_empty(work / "sub"));
+    if (fs::exists(work / "sub")) {
+      EXPECT_TRUE(fs::is_empty(work / "sub"));
+    }
   }
 }
 
@@ -507,6 +509,8 @@ TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
     // Nor beside the output: the new file the video is written to is renamed or removed.
     for (const std::string& name : FolderEntries(c.folder.path)) EXPECT_NE(name.rfind(".qv", 0), 0u) << name;
     // A run that failed before its first frame made no file at all.
-    if (c.interruptAfter == 0) EXPECT_FALSE(fs::exists(mp4));
+    if (c.interruptAfter == 0) {
+      EXPECT_FALSE(fs::exists(mp4));
+    }
   }
 }
