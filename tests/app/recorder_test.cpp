@@ -30,6 +30,7 @@
 #include "app/gentle.h"
 #include "capture/video_writer.h"
 #include "image/image.h"
+#include "tests/content/content_archive.h"
 #include "tests/show/frame_statistics.h"
 #include "tests/support/command.h"
 #include "tests/support/mixer_decode.h"
@@ -320,6 +321,30 @@ TEST(Recorder, NoNameOrLinkOfAFileTheShowReadsIsRecordedOnto) {
     EXPECT_TRUE(fs::is_empty(work / "data"));
     EXPECT_EQ(FolderEntries(work / "hard"), (std::vector<std::string>{PngFrameName(0), PngFrameName(2)}));
   }
+}
+
+// A file the show reads only because a scene names it (an object on disk under a name of the
+// maker's choosing) is known once the set-up has read it: the recording is refused at its first
+// frame, before any output is made, and the file stays as it was.
+TEST(Recorder, AFileAScenesNamesIsRefusedOnceTheSetUpHasReadIt) {
+  ASSERT_TRUE(fs::exists(PACK));
+  const auto& pack = content_test::Pack();
+  ASSERT_TRUE(pack.count("cumball.xml") && pack.count("cumball.lwo"));
+  TempFolder work;
+  fs::create_symlink(PACK, work / "do0z.avi");
+  std::string scene(pack.at("cumball.xml").begin(), pack.at("cumball.xml").end());
+  const size_t at = scene.find("\"cumball.lwo\"");
+  ASSERT_NE(at, std::string::npos);
+  scene.replace(at, 13, "\"mesh.y4m\"");
+  testsupport::WriteFile(work / "cumball.xml", scene);
+  const std::vector<uint8_t>& mesh = pack.at("cumball.lwo");
+  testsupport::WriteFile(work / "mesh.y4m", mesh);
+  const testsupport::CommandResult run = RecordIn(work.path, "mesh.y4m");
+  EXPECT_EQ(WEXITSTATUS(run.status), EXIT_RECORD_FAILED) << run.output;
+  EXPECT_NE(run.output.find("refusing to record onto mesh.y4m: it is the show's own \"mesh.y4m\""), std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBytes(work / "mesh.y4m"), mesh);
+  EXPECT_EQ(FolderEntries(work.path), (std::vector<std::string>{"cumball.xml", "do0z.avi", "mesh.y4m"}));
 }
 
 // A recording that fails (ffmpeg knows no format by the name's extension) leaves nothing behind:
