@@ -3,8 +3,8 @@
 
 #include <signal.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -13,9 +13,11 @@
 #include "image/image.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/replacing_file.h"
 #include "capture/progress.h"
-#include "app/content_check.h"
 #include "app/music_file.h"
+#include "app/reload.h"
+#include "app/show_files.h"
 #include "app/timeline.h"
 #include "platform/music.h"
 #include "capture/video_writer.h"
@@ -58,19 +60,36 @@ MemChunk ReadMusic() {
   return music;
 }
 
+constexpr const char* ARCHIVE_NAME = "do0z.avi";
+
 // Why the output cannot be made at all ("" when it can), in the words the writers use: a folder
-// of frames is created now, a file is opened for appending (which creates it empty, never
-// truncates it).
-std::string CannotCreate(const std::string& path, VideoFormat format) {
+// of frames is created now (created says whether it was not there), a file's folder must take a
+// new file, which is tried and removed again.
+std::string CannotCreate(const std::string& path, VideoFormat format, bool& created) {
   std::error_code code;
+  created = false;
   if (format == VideoFormat::PNG_FOLDER) {
-    std::filesystem::create_directories(path, code);
+    created = std::filesystem::create_directories(path, code);
     return std::filesystem::is_directory(path, code) ? "" : "cannot create the folder " + path;
   }
-  std::FILE* probe = std::fopen(path.c_str(), "ab");
-  if (probe == nullptr) return "cannot create " + path + ": " + std::strerror(errno);
-  std::fclose(probe);
-  return "";
+  if (format == VideoFormat::FFMPEG) {
+    const char* searchPath = std::getenv("PATH");
+    if (FindProgram("ffmpeg", searchPath != nullptr ? searchPath : "/usr/bin:/bin").empty()) {
+      return FfmpegMissingMessage(path);
+    }
+  }
+  ReplacingFile probe;
+  std::string error;
+  return probe.Open(path, error) ? "" : error;
+}
+
+// The refusal for an output that is a file of the show, given the show's files.
+std::string ShowFileRefusal(const RecordRequest& request, const ShowFileSet& files) {
+  const bool folder = VideoFormatOf(request.path) == VideoFormat::PNG_FOLDER;
+  const std::string showFile = folder ? ReplacedShowFileInFolder(files, request.path) : ReplacedShowFile(files, request.path);
+  if (showFile.empty()) return "";
+  return "refusing to record onto " + request.path + ": " + (folder ? "its files would replace" : "it is") +
+         " the show's own \"" + showFile + "\", which the show reads; choose another name";
 }
 
 }  // namespace
@@ -103,34 +122,24 @@ int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock) {
 std::string OutputRefusal(const RecordRequest& request) {
   namespace fs = std::filesystem;
   std::error_code error;
+  // Never onto a file the show reads, under any name, nor onto a name the show would read.
+  const std::string showFile = ShowFileRefusal(request, GatherShowFiles(ARCHIVE_NAME));
+  if (!showFile.empty()) return showFile;
   // The files of the output that exist already: the file itself, or in a folder of frames the
   // music file (under any of its names) and any frame file.
-  std::vector<std::string> existing;
+  std::string existing;
   if (VideoFormatOf(request.path) == VideoFormat::PNG_FOLDER) {
-    const fs::path folder(request.path);
-    for (const char* name : MUSIC_FILE_NAMES) {
-      if (fs::exists(folder / name, error)) existing.push_back((folder / name).string());
-    }
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-      const std::string name = entry->path().filename().string();
-      if (name.rfind("frame_", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
-        existing.push_back(entry->path().string());
+    for (fs::directory_iterator entry(request.path, error), end; !error && entry != end; entry.increment(error)) {
+      if (IsRecordingFileName(entry->path().filename().string())) {
+        existing = entry->path().string();
         break;
       }
     }
   } else if (fs::exists(fs::symlink_status(request.path, error))) {
-    existing.push_back(request.path);
-  }
-  std::vector<std::string> showFiles = ShowFileNames();
-  for (const std::string& path : existing) {
-    const std::string showFile = ShowFileAt(path, "do0z.avi", showFiles);
-    if (!showFile.empty()) {
-      return "refusing to record onto " + path + ": it is the show's own \"" + showFile +
-             "\", which the show reads; choose another name";
-    }
+    existing = request.path;
   }
   if (!existing.empty() && !request.overwrite) {
-    return existing.front() + " exists already from an earlier recording; give --overwrite to replace it, "
+    return existing + " exists already from an earlier recording; give --overwrite to replace it, "
            "or choose another name";
   }
   return "";
@@ -155,11 +164,19 @@ int RecordShow(const RecordRequest& request) {
   if (request.maxFrames > 0 && request.maxFrames < totalFrames) totalFrames = request.maxFrames;
 
   // A place the output cannot be made is reported before the music is read and the show loads.
-  std::string error = CannotCreate(request.path, format);
+  bool createdFolder = false;
+  std::string error = CannotCreate(request.path, format, createdFolder);
   if (!error.empty()) {
     std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
     return EXIT_RECORD_FAILED;
   }
+  // A failed recording leaves nothing behind: not even the folder it made for the frames.
+  auto failed = [&](const std::string& message) {
+    std::fprintf(stderr, "qvdemo: %s\n", message.c_str());
+    std::error_code ignored;
+    if (createdFolder) std::filesystem::remove(request.path, ignored);  // only when empty
+    return EXIT_RECORD_FAILED;
+  };
 
   // Ctrl-C from here on ends the recording through the show's normal end, with the file completed.
   SignalGuard signals;
@@ -181,12 +198,11 @@ int RecordShow(const RecordRequest& request) {
     std::fprintf(stderr, "qvdemo: no music found (\"%s\" or \"%s\"): the recording has no sound\n",
                  MUSIC_FILE_NAMES[0], MUSIC_FILE_NAMES[1]);
   }
-  std::unique_ptr<VideoWriter> writer = OpenVideoWriter(request.path, frameFormat, recorded, error, firstClock);
-  if (writer == nullptr) {
-    std::fprintf(stderr, "qvdemo: %s\n", error.c_str());
-    return EXIT_RECORD_FAILED;
-  }
-  music = MemChunk{};
+  // The output is opened at the first frame, once the show's set-up has read every file it reads:
+  // what the parts read by the names their scenes give (objects, motions, another archive) is
+  // then known, and the output must be none of those either.
+  std::unique_ptr<VideoWriter> writer;
+  std::string openError;
 
   ProgressBar progress;
   int framesWritten = 0;
@@ -198,6 +214,16 @@ int RecordShow(const RecordRequest& request) {
   config.gentle = request.gentle;
   config.stopRequested = [] { return interruptRequested != 0; };
   config.onFrame = [&](int, float showClock, const uint32_t* screen) {
+    if (writer == nullptr) {
+      std::vector<std::string> read;
+      for (const PartSetUpRecord& setUp : reload.setUps) read.insert(read.end(), setUp.files.begin(), setUp.files.end());
+      if (!dataArchive.name.empty()) read.push_back(dataArchive.name);
+      openError = ShowFileRefusal(request, GatherShowFiles(ARCHIVE_NAME, read));
+      if (openError.empty()) writer = OpenVideoWriter(request.path, frameFormat, recorded, openError, firstClock);
+      recorded.bytes = {};
+      music = MemChunk{};
+      if (writer == nullptr) return false;
+    }
     if (framesWritten == 0) progress.Start(totalFrames);
     if (!writer->WriteFrame(screen)) {
       writeFailed = true;
@@ -211,11 +237,15 @@ int RecordShow(const RecordRequest& request) {
   int code = RunShow(config);
   if (framesWritten > 0) progress.Finish(framesWritten, lastClock);
 
-  bool finished = writer->Finish();
-  if (writeFailed || !finished) {
-    std::fprintf(stderr, "qvdemo: %s\n", writer->error().c_str());
-    return EXIT_RECORD_FAILED;
+  if (!openError.empty()) return failed(openError);
+  if (writer == nullptr) {
+    // Stopped (Ctrl-C, or a fatal error the show reported) before the first frame: nothing was made.
+    failed(code != EXIT_NORMAL ? "the show ended before its first frame; nothing was recorded"
+                               : "stopped before the first frame; nothing was recorded");
+    return code != EXIT_NORMAL ? code : EXIT_INTERRUPTED;
   }
+  bool finished = writer->Finish();
+  if (writeFailed || !finished) return failed(writer->error());
   if (code != EXIT_NORMAL) return code;
   if (interruptRequested != 0) {
     std::fprintf(stderr, "qvdemo: stopped: %s holds %.1f s of the show up to %.1f s (%d frames)\n",

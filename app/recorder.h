@@ -34,11 +34,14 @@ int ShowFrameCount(int fps);
 // whose clock is at or past it), and in firstClock the show clock of that first frame.
 int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock);
 
-// Why the recording must not write to request.path: it would write over a file the show reads
-// (refused always) or over an earlier recording (unless request.overwrite). "" when it may.
+// Why the recording must not write to request.path: it would replace a file the show reads, or
+// make a file under a name the show reads (refused always; see GatherShowFiles), or replace an
+// earlier recording (unless request.overwrite). "" when it may. RecordShow checks the show's files
+// again at the first frame, with every name the parts' set-ups read.
 std::string OutputRefusal(const RecordRequest& request);
 
-// Renders the show and writes it to request.path, with a progress bar on standard error. Ctrl-C
-// ends the recording after the current frame and completes the file. Returns EXIT_NORMAL,
+// Renders the show and writes it to request.path, with a progress bar on standard error: each file
+// through a new file beside its name, renamed over it when complete. Ctrl-C ends the recording
+// after the current frame and completes the file; a failure removes what the recording made. Returns EXIT_NORMAL,
 // EXIT_INTERRUPTED or EXIT_RECORD_FAILED (with a message on standard error).
 int RecordShow(const RecordRequest& request);

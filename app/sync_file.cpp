@@ -1,10 +1,9 @@
 // The sync file: a line-oriented text of sections ("parts", "track 1" to "track 4") and times.
 #include "app/sync_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -14,6 +13,7 @@
 
 #include "base/data_archive.h"
 #include "base/float_chars.h"
+#include "base/replacing_file.h"
 
 namespace {
 
@@ -24,10 +24,65 @@ constexpr int SECTION_COUNT = 1 + CUE_TRACK_COUNT;
 // Error messages quote at most this much of a word.
 constexpr size_t QUOTE_MAX = 32;
 
+// The length of the UTF-8 sequence at the start of text when it is well formed and shows as
+// something (no control character, no invisible mark such as a byte-order mark or a zero-width
+// space); 0 otherwise.
+size_t VisibleSequence(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return lead >= 0x20 && lead != 0x7f ? 1 : 0;
+  size_t length = 0;
+  uint32_t point = 0;
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+    point = lead & 0x1f;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    point = lead & 0x0f;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xc0) != 0x80) return 0;
+    point = (point << 6) | (byte(i) & 0x3f);
+  }
+  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+  const bool invalid = overlong || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff);
+  const bool invisible = point < 0xa0 || point == 0xad || (point >= 0x200b && point <= 0x200f) ||
+                         (point >= 0x2028 && point <= 0x202e) || (point >= 0x2060 && point <= 0x206f) ||
+                         point == 0xfeff;
+  return invalid || invisible ? 0 : length;
+}
+
+// A word as a message shows it: what does not show as itself (a control character, a byte that is
+// not UTF-8, an invisible mark) as \xNN escapes of its bytes.
+std::string Escaped(std::string_view word) {
+  std::string shown;
+  for (size_t at = 0; at < word.size();) {
+    const size_t length = VisibleSequence(word.substr(at));
+    if (length > 0) {
+      shown.append(word.substr(at, length));
+      at += length;
+      continue;
+    }
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned char>(word[at++]));
+    shown += escape;
+  }
+  return shown;
+}
+
+// At most QUOTE_MAX bytes of the word, cut before a character rather than inside one, in quotes.
 std::string Quote(std::string_view word) {
+  size_t cut = std::min(word.size(), QUOTE_MAX);
+  while (cut < word.size() && cut > 0 && (static_cast<unsigned char>(word[cut]) & 0xc0) == 0x80) --cut;
   std::string quoted = "'";
-  quoted += word.substr(0, QUOTE_MAX);
-  quoted += word.size() <= QUOTE_MAX ? "'" : "...'";
+  quoted += Escaped(word.substr(0, cut));
+  quoted += cut == word.size() ? "'" : "...'";
   return quoted;
 }
 
@@ -70,7 +125,7 @@ struct Parser {
       if (next >= words.size()) return Fail(line, "'track' needs its number, 1 to 4");
       std::string_view number = words[next++];
       if (number.size() != 1 || number[0] < '1' || number[0] > '0' + CUE_TRACK_COUNT) {
-        return Fail(line, "'track " + std::string(number.substr(0, QUOTE_MAX)) + "': the tracks are 1 to 4");
+        return Fail(line, Quote("track " + std::string(number)) + ": the tracks are 1 to 4");
       }
       index = number[0] - '0';
     } else {
@@ -206,7 +261,9 @@ bool LoadSyncFile(std::span<const uint8_t> bytes, const std::string& name, SyncT
   Parser parser{name, error};
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   int line = 0;
-  for (size_t at = 0; at < text.size();) {
+  // Editors on some systems begin a UTF-8 text with a byte-order mark; it is no part of the text.
+  constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+  for (size_t at = text.substr(0, 3) == BYTE_ORDER_MARK ? 3 : 0; at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(at, end - at);
@@ -271,38 +328,11 @@ std::string WriteSyncText(const SyncTables& tables) {
 
 bool WriteTextFile(const std::string& path, const std::string& text, bool replace, std::string& error) {
   struct stat info {};
-  if (!replace && stat(path.c_str(), &info) == 0) {
+  if (!replace && lstat(path.c_str(), &info) == 0) {
     error = path + " already exists; it is left as it is";
     return false;
   }
-  const std::string temporary = path + ".tmp-" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += size_t(n);
-  }
-  const int writeErrno = errno;
-  const bool complete = written == text.size() && fsync(fd) == 0;
-  const int syncErrno = errno;
-  const bool closed = close(fd) == 0;
-  if (!complete || !closed) {
-    error = "cannot write " + temporary + ": " + std::strerror(written < text.size() ? writeErrno : syncErrno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  if (rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFileWith(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }
 
 bool ReadShowSync(SyncTables& out, std::string& error, bool* found) {

@@ -9,6 +9,7 @@
 
 #include "app/recorder.h"
 #include "base/float_chars.h"
+#include "base/replacing_file.h"
 #include "app/sync_file.h"
 #include "app/viewer_controls.h"
 #include "platform/music.h"
@@ -31,6 +32,53 @@ std::string Seconds(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.3f s", double(value));
   return text;
+}
+
+// The taps as sync-file text (a "track N" line and its times for each tapped track), with a header
+// that says where they come from and why they are not in the sync file.
+std::string TapsText(const std::vector<float> (&taps)[CUE_TRACK_COUNT], float from, float to,
+                     const std::string& syncPath, const std::string& reason) {
+  std::string text = "# qvdemo taps of a session that listened from " + Seconds(from) + " to " +
+                     (to > SHOW_LENGTH ? std::string("the end") : Seconds(to)) + ", not saved in " + syncPath +
+                     ":\n# " + reason + ".\n# Each track's taps, in the order tapped, to take into the sync file by hand.\n";
+  for (int t = 0; t < CUE_TRACK_COUNT; ++t) {
+    if (taps[t].empty()) continue;
+    text += "track " + std::to_string(t + 1) + "\n";
+    for (size_t i = 0; i < taps[t].size(); ++i) {
+      char time[32];
+      std::snprintf(time, sizeof time, "%.3f", double(taps[t][i]));
+      text += time;
+      text += (i % 10 == 9 || i + 1 == taps[t].size()) ? "\n" : " ";
+    }
+  }
+  return text;
+}
+
+// Keeps the taps the sync file could not take: a new file beside it ("sync.taps-1.txt" and on,
+// never one that exists), or when none can be made, standard output. Says where they went.
+void SaveTapsBeside(const std::string& syncPath, const std::string& text) {
+  const size_t slash = syncPath.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : syncPath.substr(0, slash + 1);
+  std::string stem = slash == std::string::npos ? syncPath : syncPath.substr(slash + 1);
+  if (stem.size() > 4 && stem.compare(stem.size() - 4, 4, ".txt") == 0) stem.resize(stem.size() - 4);
+  // A name at the file system's limit leaves no room for more: the taps then take a short one.
+  if (stem.size() > 200) stem = "sync";
+  std::string error;
+  ReplacingFile file;
+  if (file.Open(syncPath, error) && std::fwrite(text.data(), 1, text.size(), file.stream()) == text.size()) {
+    for (int number = 1; number <= 999; ++number) {
+      const std::string name = folder + stem + ".taps-" + std::to_string(number) + ".txt";
+      bool exists = false;
+      if (file.CommitNew(name, error, exists)) {
+        std::fprintf(stderr, "qvdemo: the taps are saved in %s\n", name.c_str());
+        return;
+      }
+      if (!exists) break;
+    }
+  }
+  std::fprintf(stderr, "qvdemo: no file for the taps (%s); here they are:\n", error.c_str());
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -125,6 +173,9 @@ int RunTapSession(ShowConfig config, int track, const SyncTables& before, const 
     return code;
   }
   const SyncTables after = MergeTaps(before, tapping.taps, tapping.fromSeconds, to);
+  const float from = tapping.fromSeconds;
+  std::vector<float> taps[CUE_TRACK_COUNT];
+  for (int t = 0; t < CUE_TRACK_COUNT; ++t) taps[t] = tapping.taps[t];
   for (int t = 0; t < CUE_TRACK_COUNT; ++t) {
     const std::vector<float>& taps = tapping.taps[t];
     if (taps.empty()) continue;
@@ -145,7 +196,9 @@ int RunTapSession(ShowConfig config, int track, const SyncTables& before, const 
     ok = false;
   }
   if (!ok || !WriteTextFile(path, text, true, error)) {
-    std::fprintf(stderr, "qvdemo: %s; the taps are not saved\n", error.c_str());
+    std::fprintf(stderr, "qvdemo: %s; the taps are not saved in it\n", error.c_str());
+    // What was tapped while listening cannot be tapped again without listening again.
+    SaveTapsBeside(path, TapsText(taps, from, to, path, error));
     return EXIT_RECORD_FAILED;
   }
   std::fprintf(stderr, "qvdemo: wrote %s\n", path.c_str());

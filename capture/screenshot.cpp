@@ -1,10 +1,10 @@
-// Screenshots into numbered PNG files, each created exclusively so no earlier file is replaced.
+// Screenshots into numbered PNG files, each written whole beside its name and linked to a free one.
 #include "capture/screenshot.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 
+#include "base/replacing_file.h"
 #include "image/png_writer.h"
 
 ScreenshotState screenshotState;
@@ -18,26 +18,36 @@ constexpr int LAST_NUMBER = 9999;
 void ScreenshotReset() { screenshotState = ScreenshotState{}; }
 
 std::string SaveScreenshot(const uint32_t* screen) {
+  auto pathOf = [](int number, std::string& name) {
+    char text[32];
+    std::snprintf(text, sizeof text, "qvdemo-%04d.png", number);
+    name = text;
+    return screenshotState.directory.empty() ? name : screenshotState.directory + "/" + name;
+  };
+  std::string name;
+  std::string path = pathOf(std::min(screenshotState.nextNumber, LAST_NUMBER), name);
+  // The picture is written whole to a new file first, and then takes the first free name: no one
+  // ever sees half a screenshot, and a file made by anyone in the meantime survives.
+  ReplacingFile file;
+  std::string error;
+  if (!file.Open(path, error)) {
+    std::fprintf(stderr, "qvdemo: cannot write the screenshot: %s\n", error.c_str());
+    return {};
+  }
+  if (!WriteScreenPng(file.stream(), screen, 6)) {
+    std::fprintf(stderr, "qvdemo: writing the screenshot %s failed\n", path.c_str());
+    return {};
+  }
   for (int number = screenshotState.nextNumber; number <= LAST_NUMBER; ++number) {
-    char name[32];
-    std::snprintf(name, sizeof name, "qvdemo-%04d.png", number);
-    std::string path = screenshotState.directory.empty() ? name : screenshotState.directory + "/" + name;
-    // "x": the open fails when the file exists, so a file made by anyone in the meantime survives.
-    std::FILE* file = std::fopen(path.c_str(), "wbx");
-    if (file == nullptr) {
-      if (errno == EEXIST) continue;
-      std::fprintf(stderr, "qvdemo: cannot write the screenshot %s: %s\n", path.c_str(), std::strerror(errno));
-      return {};
-    }
-    bool ok = WriteScreenPng(file, screen, 6);
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) {
-      std::remove(path.c_str());
-      std::fprintf(stderr, "qvdemo: writing the screenshot %s failed\n", path.c_str());
+    path = pathOf(number, name);
+    bool exists = false;
+    if (!file.CommitNew(path, error, exists)) {
+      if (exists) continue;
+      std::fprintf(stderr, "qvdemo: cannot write the screenshot: %s\n", error.c_str());
       return {};
     }
     screenshotState.nextNumber = number + 1;
-    std::printf("Screenshot %s\n", name);
+    std::printf("Screenshot %s\n", name.c_str());
     std::fflush(stdout);
     return name;
   }

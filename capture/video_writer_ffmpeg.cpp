@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/replacing_file.h"
 #include "capture/video_writer.h"
 
 extern char** environ;
@@ -79,9 +80,10 @@ class MusicFeed {
 
 class FfmpegWriter : public VideoWriter {
  public:
-  FfmpegWriter(pid_t child, int pipe, std::unique_ptr<MusicFeed> music, const FrameFormat& frameFormat)
+  FfmpegWriter(pid_t child, int pipe, std::unique_ptr<MusicFeed> music, const FrameFormat& frameFormat,
+               std::unique_ptr<ReplacingFile> output)
       : child_(child), pipe_(pipe), music_(std::move(music)),
-        frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4) {}
+        frameBytes_(size_t(frameFormat.width) * size_t(frameFormat.height) * 4), output_(std::move(output)) {}
   ~FfmpegWriter() override { Finish(); }
 
   bool WriteFrame(const uint32_t* argb) override {
@@ -106,9 +108,13 @@ class FfmpegWriter : public VideoWriter {
     music_.reset();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       if (error_.empty()) error_ = "ffmpeg failed (its message is above)";
+    }
+    // What ffmpeg completed takes the output's name; what it could not is removed.
+    if (!error_.empty()) {
+      output_->Discard();
       return false;
     }
-    return error_.empty();
+    return output_->Commit(error_);
   }
 
  private:
@@ -116,6 +122,7 @@ class FfmpegWriter : public VideoWriter {
   int pipe_;
   std::unique_ptr<MusicFeed> music_;
   size_t frameBytes_;
+  std::unique_ptr<ReplacingFile> output_;  // the new file ffmpeg writes, renamed over the path at the end
 };
 
 // The descriptor on which ffmpeg reads the music.
@@ -202,15 +209,14 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Fra
     error = FfmpegMissingMessage(path);
     return nullptr;
   }
-  // A path ffmpeg cannot create is reported now, in our words, not after the show has loaded.
-  FILE* probe = std::fopen(path.c_str(), "ab");
-  if (probe == nullptr) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return nullptr;
-  }
-  std::fclose(probe);
+  // ffmpeg writes a new file beside the path, with its extension so that ffmpeg picks the same
+  // format, and it is renamed over the path when complete: a link there is replaced, never written
+  // through, and a failed run leaves the path as it was. A place that cannot take it is reported now.
+  auto output = std::make_unique<ReplacingFile>();
+  if (!output->Open(path, error, true) || !output->CloseStream(error)) return nullptr;
 
-  std::vector<std::string> args = FfmpegArguments(path, frameFormat, music.empty() ? "" : "pipe:3", musicStart);
+  std::vector<std::string> args =
+      FfmpegArguments(output->temporary(), frameFormat, music.empty() ? "" : "pipe:3", musicStart);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -257,5 +263,5 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Fra
   }
   std::unique_ptr<MusicFeed> feed;
   if (musicFds[1] >= 0) feed = std::make_unique<MusicFeed>(musicFds[1], music);
-  return std::make_unique<FfmpegWriter>(child, fds[1], std::move(feed), frameFormat);
+  return std::make_unique<FfmpegWriter>(child, fds[1], std::move(feed), frameFormat, std::move(output));
 }

@@ -3,17 +3,36 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/replacing_file.h"
 #include "image/png_writer.h"
 #include "capture/video_writer.h"
 
 namespace {
 
+// Each file goes to a new file beside its name and is renamed over it, so that a link under a
+// frame's name is replaced, never written through. A failed recording removes every file it wrote.
+bool WriteReplacing(const std::string& path, const Image* image, std::span<const uint8_t> bytes, std::string& error) {
+  ReplacingFile file;
+  if (!file.Open(path, error)) return false;
+  // Frames are written by the thousand: fast compression matters more than the last few bytes.
+  const bool written = image != nullptr ? WritePng(file.stream(), *image, 3)
+                                        : std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) == bytes.size();
+  if (!written) {
+    error = "cannot write " + path;
+    return false;
+  }
+  // Not forced to the disk one by one: a frame is a picture among thousands, remade by another run.
+  return file.Commit(error, false);
+}
+
 class PngFolderWriter : public VideoWriter {
  public:
-  PngFolderWriter(std::filesystem::path folder, const FrameFormat& frameFormat)
-      : folder_(std::move(folder)), format_(frameFormat), scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale) {}
+  PngFolderWriter(std::filesystem::path folder, const FrameFormat& frameFormat, std::vector<std::string> written)
+      : folder_(std::move(folder)), format_(frameFormat), scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale),
+        written_(std::move(written)) {}
 
   bool WriteFrame(const uint32_t* argb) override {
+    if (!error_.empty()) return false;
     const uint32_t* pixels = argb;
     if (format_.scale != 1) {
       ScaleNearest(argb, format_.width, format_.height, format_.scale, scaled_.data());
@@ -24,21 +43,30 @@ class PngFolderWriter : public VideoWriter {
     image.width = format_.width * format_.scale;
     image.height = format_.height * format_.scale;
     image.pixels = const_cast<uint32_t*>(pixels);  // only read
-    // Frames are written by the thousand: fast compression matters more than the last few bytes.
-    if (!WritePng(path.c_str(), image, 3)) {
-      error_ = "cannot write " + path;
+    if (!WriteReplacing(path, &image, {}, error_)) {
+      RemoveWritten();
       return false;
     }
+    written_.push_back(path);
     ++frame_;
     return true;
   }
 
-  bool Finish() override { return true; }
+  bool Finish() override {
+    if (!error_.empty()) RemoveWritten();
+    return error_.empty();
+  }
 
  private:
+  void RemoveWritten() {
+    for (const std::string& path : written_) std::remove(path.c_str());
+    written_.clear();
+  }
+
   std::filesystem::path folder_;
   FrameFormat format_;
   std::vector<uint32_t> scaled_;
+  std::vector<std::string> written_;  // every file this recording made, to remove if it fails
   int frame_ = 0;
 };
 
@@ -59,15 +87,11 @@ std::unique_ptr<VideoWriter> OpenPngFolderWriter(const std::string& path, const 
     error = "cannot create the folder " + path;
     return nullptr;
   }
+  std::vector<std::string> written;
   if (!music.bytes.empty()) {
-    std::string musicPath = (folder / music.name).string();
-    FILE* file = std::fopen(musicPath.c_str(), "wb");
-    bool written = file != nullptr && std::fwrite(music.bytes.data(), 1, music.bytes.size(), file) == music.bytes.size();
-    if (file != nullptr && std::fclose(file) != 0) written = false;
-    if (!written) {
-      error = "cannot write " + musicPath;
-      return nullptr;
-    }
+    const std::string musicPath = (folder / music.name).string();
+    if (!WriteReplacing(musicPath, nullptr, music.bytes, error)) return nullptr;
+    written.push_back(musicPath);
   }
-  return std::make_unique<PngFolderWriter>(folder, frameFormat);
+  return std::make_unique<PngFolderWriter>(folder, frameFormat, std::move(written));
 }

@@ -2,21 +2,22 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/replacing_file.h"
 #include "capture/video_writer.h"
 
 namespace {
 
+// The stream goes to a new file beside the path and takes its name when finished; a failed
+// recording removes it, and whatever the name was before stays as it was.
 class Y4mWriter : public VideoWriter {
  public:
-  Y4mWriter(FILE* file, const FrameFormat& frameFormat, std::string path)
-      : file_(file), format_(frameFormat), path_(std::move(path)),
+  Y4mWriter(std::unique_ptr<ReplacingFile> output, const FrameFormat& frameFormat)
+      : output_(std::move(output)), format_(frameFormat),
         scaled_(size_t(frameFormat.width) * frameFormat.scale * frameFormat.height * frameFormat.scale),
         planes_(scaled_.size() * 3) {}
-  ~Y4mWriter() override {
-    if (file_ != nullptr) std::fclose(file_);
-  }
 
   bool WriteFrame(const uint32_t* argb) override {
+    if (output_->stream() == nullptr) return false;
     const uint32_t* pixels = argb;
     if (format_.scale != 1) {
       ScaleNearest(argb, format_.width, format_.height, format_.scale, scaled_.data());
@@ -24,8 +25,10 @@ class Y4mWriter : public VideoWriter {
     }
     size_t n = scaled_.size();
     ArgbToYuv444(pixels, n, planes_.data(), planes_.data() + n, planes_.data() + 2 * n);
-    if (std::fputs("FRAME\n", file_) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), file_) != planes_.size()) {
-      error_ = "cannot write " + path_;
+    std::FILE* file = output_->stream();
+    if (std::fputs("FRAME\n", file) < 0 || std::fwrite(planes_.data(), 1, planes_.size(), file) != planes_.size()) {
+      error_ = "cannot write " + output_->path();
+      output_->Discard();
       return false;
     }
     return true;
@@ -33,16 +36,17 @@ class Y4mWriter : public VideoWriter {
 
   bool Finish() override {
     // Every frame is complete as soon as it is written: a stream cut short still plays.
-    int result = std::fclose(file_);
-    file_ = nullptr;
-    if (result != 0) error_ = "cannot write " + path_;
-    return result == 0;
+    if (!error_.empty()) {
+      output_->Discard();
+      return false;
+    }
+    if (output_->temporary().empty()) return true;  // finished before
+    return output_->Commit(error_);
   }
 
  private:
-  FILE* file_;
+  std::unique_ptr<ReplacingFile> output_;
   FrameFormat format_;
-  std::string path_;
   std::vector<uint32_t> scaled_;
   std::vector<uint8_t> planes_;
 };
@@ -50,17 +54,13 @@ class Y4mWriter : public VideoWriter {
 }  // namespace
 
 std::unique_ptr<VideoWriter> OpenY4mWriter(const std::string& path, const FrameFormat& frameFormat, std::string& error) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + path;
-    return nullptr;
-  }
+  auto output = std::make_unique<ReplacingFile>();
+  if (!output->Open(path, error, true)) return nullptr;
   // Square pixels, progressive, and the studio range that ArgbToYuv444 produces.
-  if (std::fprintf(file, "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n", frameFormat.width * frameFormat.scale,
-                   frameFormat.height * frameFormat.scale, frameFormat.fps) < 0) {
-    std::fclose(file);
+  if (std::fprintf(output->stream(), "YUV4MPEG2 W%d H%d F%d:1 Ip A1:1 C444 XCOLORRANGE=LIMITED\n",
+                   frameFormat.width * frameFormat.scale, frameFormat.height * frameFormat.scale, frameFormat.fps) < 0) {
     error = "cannot write " + path;
     return nullptr;
   }
-  return std::make_unique<Y4mWriter>(file, frameFormat, path);
+  return std::make_unique<Y4mWriter>(std::move(output), frameFormat);
 }

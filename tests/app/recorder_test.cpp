@@ -24,11 +24,13 @@
 #include <thread>
 
 #include "app/music_file.h"
+#include "app/sync_file.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
 #include "app/gentle.h"
 #include "capture/video_writer.h"
 #include "image/image.h"
+#include "tests/content/content_archive.h"
 #include "tests/show/frame_statistics.h"
 #include "tests/support/command.h"
 #include "tests/support/mixer_decode.h"
@@ -72,15 +74,41 @@ pid_t StartProgram(std::vector<std::string> args, const std::string& cwd = "") {
   return pid;
 }
 
-// Waits until the file holds at least the given number of bytes; false after the time limit.
+// The size of a recording under way: the output is written to a new file beside its name (".qv",
+// six letters, its extension) until it is complete; the larger of that and the name itself.
+uintmax_t OutputSize(const fs::path& path) {
+  std::error_code error;
+  uintmax_t size = 0;
+  for (fs::directory_iterator entry(path.parent_path(), error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    const bool beside = name.rfind(".qv", 0) == 0 && entry->path().extension() == path.extension();
+    if (!beside && entry->path() != path) continue;
+    std::error_code sizeError;
+    const uintmax_t bytes = fs::file_size(entry->path(), sizeError);
+    if (!sizeError) size = std::max(size, bytes);
+  }
+  return size;
+}
+
+// Waits until the recording holds at least the given number of bytes; false after the time limit.
 bool WaitForSize(const std::string& path, uintmax_t bytes, int seconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    std::error_code error;
-    if (fs::file_size(path, error) >= bytes && !error) return true;
+    if (OutputSize(path) >= bytes) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int WaitExitCode(pid_t pid) {
@@ -239,6 +267,104 @@ TEST(Recorder, RecordingOntoTheShowsOwnFilesIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(ReadText("bk.png"), "disk-bk");
     EXPECT_EQ(ReadText("data/qv2.wav"), "disk-music");
     EXPECT_FALSE(fs::exists("data/" + PngFrameName(0)));
+  }
+}
+
+// The program run in the folder with the arguments, with --overwrite: its exit status and what it
+// said on standard error.
+testsupport::CommandResult RecordIn(const fs::path& folder, const std::string& output, const std::string& more = "") {
+  return RunCommand("cd '" + folder.string() + "' && '" + QV_BINARY_DIR + "/qvdemo' --record '" + output +
+                    "' --overwrite --frames 5 --fps 10 " + more + " 2>&1 >/dev/null");
+}
+
+// Every name and link of a file the show reads, and every name the show would read a file by, is
+// refused before anything is made, --overwrite or not: a frame of a folder (any frame, not just
+// the first found) linked to the archive, a link to a sync file the archive does not hold, a name
+// the show would take in place of the archive's copy (whether it exists yet or not), a folder
+// where the music beside the frames would be such a name.
+TEST(Recorder, NoNameOrLinkOfAFileTheShowReadsIsRecordedOnto) {
+  ASSERT_TRUE(fs::exists(PACK));
+  TempFolder work;
+  fs::copy_file(PACK, work / "do0z.avi");
+  const std::vector<uint8_t> archive = ReadBytes(work / "do0z.avi");
+  std::string error;
+  ASSERT_TRUE(WriteTextFile(work / "sync.txt", WriteSyncText(BuiltInSync()), false, error)) << error;
+  const std::vector<uint8_t> sync = ReadBytes(work / "sync.txt");
+  fs::create_directories(work / "hard");
+  testsupport::WriteFile(work / ("hard/" + PngFrameName(0)), "");
+  fs::create_hard_link(work / "do0z.avi", work / ("hard/" + PngFrameName(2)));
+  fs::create_directories(work / "soft");
+  testsupport::WriteFile(work / ("soft/" + PngFrameName(0)), "");
+  fs::create_symlink("../do0z.avi", work / ("soft/" + PngFrameName(2)));
+  fs::create_hard_link(work / "sync.txt", work / "hard.y4m");
+  fs::create_symlink("sync.txt", work / "soft.y4m");
+  fs::create_directories(work / "data");
+  const std::vector<std::string> before = FolderEntries(work.path);
+  struct Case {
+    std::string output;
+    std::string showFile;  // as the refusal names it
+  } cases[] = {
+      {"hard/", "do0z.avi"},      {"soft", "do0z.avi"},     {"hard.y4m", "sync.txt"},   {"soft.y4m", "sync.txt"},
+      {"./sync.txt", "sync.txt"}, {"bk.png", "bk.png"},     {"cumball.xml", "cumball.xml"},
+      {"data/bk.png", "data/bk.png"}, {"data/sync.txt", "data/sync.txt"}, {"data/", "data/qv2.wav"},
+      {"qv2.ogg", "qv2.ogg"},     {"./", "qv2.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const testsupport::CommandResult run = RecordIn(work.path, c.output);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("refusing to record onto " + c.output), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"" + c.showFile + "\""), std::string::npos) << run.output;
+    EXPECT_EQ(ReadBytes(work / "do0z.avi"), archive);
+    EXPECT_EQ(ReadBytes(work / "sync.txt"), sync);
+    EXPECT_EQ(FolderEntries(work.path), before);
+    EXPECT_TRUE(fs::is_empty(work / "data"));
+    EXPECT_EQ(FolderEntries(work / "hard"), (std::vector<std::string>{PngFrameName(0), PngFrameName(2)}));
+  }
+}
+
+// A file the show reads only because a scene names it (an object on disk under a name of the
+// maker's choosing) is known once the set-up has read it: the recording is refused at its first
+// frame, before any output is made, and the file stays as it was.
+TEST(Recorder, AFileAScenesNamesIsRefusedOnceTheSetUpHasReadIt) {
+  ASSERT_TRUE(fs::exists(PACK));
+  const auto& pack = content_test::Pack();
+  ASSERT_TRUE(pack.count("cumball.xml") && pack.count("cumball.lwo"));
+  TempFolder work;
+  fs::create_symlink(PACK, work / "do0z.avi");
+  std::string scene(pack.at("cumball.xml").begin(), pack.at("cumball.xml").end());
+  const size_t at = scene.find("\"cumball.lwo\"");
+  ASSERT_NE(at, std::string::npos);
+  scene.replace(at, 13, "\"mesh.y4m\"");
+  testsupport::WriteFile(work / "cumball.xml", scene);
+  const std::vector<uint8_t>& mesh = pack.at("cumball.lwo");
+  testsupport::WriteFile(work / "mesh.y4m", mesh);
+  const testsupport::CommandResult run = RecordIn(work.path, "mesh.y4m");
+  EXPECT_EQ(WEXITSTATUS(run.status), EXIT_RECORD_FAILED) << run.output;
+  EXPECT_NE(run.output.find("refusing to record onto mesh.y4m: it is the show's own \"mesh.y4m\""), std::string::npos)
+      << run.output;
+  EXPECT_EQ(ReadBytes(work / "mesh.y4m"), mesh);
+  EXPECT_EQ(FolderEntries(work.path), (std::vector<std::string>{"cumball.xml", "do0z.avi", "mesh.y4m"}));
+}
+
+// A recording that fails (ffmpeg knows no format by the name's extension) leaves nothing behind:
+// no empty file under the name, no temporary beside it, no folder made for it.
+TEST(Recorder, AFailedRecordingLeavesNothingBehind) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  ASSERT_TRUE(fs::exists(PACK));
+  TempFolder work;
+  fs::create_symlink(PACK, work / "do0z.avi");
+  for (const std::string& output : {std::string("clip.qqq"), std::string("sub/clip.qqq")}) {
+    SCOPED_TRACE(output);
+    if (output.find('/') != std::string::npos) fs::create_directory(work / "sub");
+    const testsupport::CommandResult run = RecordIn(work.path, output);
+    EXPECT_NE(run.status, 0) << run.output;
+    EXPECT_EQ(FolderEntries(work.path), output.find('/') != std::string::npos
+                                            ? (std::vector<std::string>{"do0z.avi", "sub"})
+                                            : (std::vector<std::string>{"do0z.avi"}));
+    if (fs::exists(work / "sub")) {
+      EXPECT_TRUE(fs::is_empty(work / "sub"));
+    }
   }
 }
 
@@ -405,5 +531,11 @@ TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
     const int code = WaitExitCode(pid);
     EXPECT_NE(code, EXIT_NORMAL);
     EXPECT_TRUE(fs::is_empty(temporary.path)) << fs::directory_iterator(temporary.path)->path();
+    // Nor beside the output: the new file the video is written to is renamed or removed.
+    for (const std::string& name : FolderEntries(c.folder.path)) EXPECT_NE(name.rfind(".qv", 0), 0u) << name;
+    // A run that failed before its first frame made no file at all.
+    if (c.interruptAfter == 0) {
+      EXPECT_FALSE(fs::exists(mp4));
+    }
   }
 }

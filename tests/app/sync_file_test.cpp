@@ -110,13 +110,19 @@ TEST(SyncFile, CommentsBlankLinesLineEndsAndLayoutAreFree) {
       "\n"
       "8.000\n"
       "track 2 0";  // the last line needs no line end
-  const SyncTables tables = Load(text);
-  const float parts[] = {0.0f, 22.8f, 34.0f, 45.2f, 56.3f, 90.5f, 114.1f};
-  for (int k = 0; k < PART_COUNT; ++k) EXPECT_EQ(tables.partStartTimes[k], parts[k]) << k;
-  EXPECT_EQ(tables.cueTimes[0], std::vector<float>{});
-  EXPECT_EQ(tables.cueTimes[1], std::vector<float>{0.0f});
-  EXPECT_EQ(tables.cueTimes[2], (std::vector<float>{5.25f, 1.5f}));
-  EXPECT_EQ(tables.cueTimes[3], (std::vector<float>{23.2f, 7.0f, 8.0f}));
+  // A byte-order mark at the very start (as editors on some systems write it) is no part of the text.
+  for (const std::string& prefix : {std::string(), std::string("\xef\xbb\xbf")}) {
+    SCOPED_TRACE(prefix.size());
+    const SyncTables tables = Load(prefix + text);
+    const float parts[] = {0.0f, 22.8f, 34.0f, 45.2f, 56.3f, 90.5f, 114.1f};
+    for (int k = 0; k < PART_COUNT; ++k) EXPECT_EQ(tables.partStartTimes[k], parts[k]) << k;
+    EXPECT_EQ(tables.cueTimes[0], std::vector<float>{});
+    EXPECT_EQ(tables.cueTimes[1], std::vector<float>{0.0f});
+    EXPECT_EQ(tables.cueTimes[2], (std::vector<float>{5.25f, 1.5f}));
+    EXPECT_EQ(tables.cueTimes[3], (std::vector<float>{23.2f, 7.0f, 8.0f}));
+  }
+  EXPECT_TRUE(Load("\xef\xbb\xbfparts 0 10 20 30 40 50 60\ntrack 1\ntrack 2\ntrack 3\ntrack 4\n") ==
+              Load(SmallFile("")));
 }
 
 TEST(SyncFile, MalformedFilesAreRefusedWithTheirFileAndLine) {
@@ -155,6 +161,19 @@ TEST(SyncFile, MalformedFilesAreRefusedWithTheirFileAndLine) {
       {std::string("parts 0 1 2 3 4 5 6\ntrack 1\n1\0 2\n", 33), "sync.txt:3: a control character (byte 0x00)"},
       {"parts 0 1 2 3 4 5 6\ntrack 1\n1\r2\n", "sync.txt:3: a control character (byte 0x0d)"},
       {"parts 0 1 2 3 4 5 6\x7f\n", "sync.txt:1: a control character (byte 0x7f)"},
+      // What does not show as itself is quoted as the escapes of its bytes: a byte-order mark
+      // that is not at the start, a zero-width space, bytes that are not UTF-8; letters of any
+      // script show as they are.
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n\xef\xbb\xbf" "1.5\n", "sync.txt:3: '\\xef\\xbb\\xbf1.5' is not a time in seconds"},
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n1\xe2\x80\x8b" "5\n", "sync.txt:3: '1\\xe2\\x80\\x8b5' is not a time in seconds"},
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n1,5\xff\xc3\n", "sync.txt:3: '1,5\\xff\\xc3' is not a time in seconds"},
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n1\xc2\xa0" "5\n", "sync.txt:3: '1\xc2\xa0" "5' is not a time in seconds"},
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n\xed\xa0\x80\n", "sync.txt:3: '\\xed\\xa0\\x80' is not a time in seconds"},
+      {"parts 0 1 2 3 4 5 6\nzeit\xc3\xa4\n", "sync.txt:2: unknown section 'zeit\xc3\xa4': the sections are 'parts' and 'track 1' to 'track 4'"},
+      {"parts 0 1 2 3 4 5 6\ntrack \xc2\x85\n", "sync.txt:2: 'track \\xc2\\x85': the tracks are 1 to 4"},
+      // A cut at the quoting limit falls before a character, never inside one.
+      {"parts 0 1 2 3 4 5 6\ntrack 1\n" + std::string(31, '9') + "\xc3\xa4x\n",
+       "sync.txt:3: '" + std::string(31, '9') + "...' is not a time in seconds"},
       {tooLong, "sync.txt:1: longer than 4096 characters"},
       {"parts 0 1 2 3 4 5 6 7\n", "sync.txt:1: more than 7 part start times"},
       {"parts 0 1 2\n3 4\n" "track 1\ntrack 2\ntrack 3\ntrack 4\n",
@@ -243,6 +262,23 @@ TEST(SyncFile, WriteTextFileReplacesWholeOrRefuses) {
   EXPECT_EQ(entries, 1);
   EXPECT_FALSE(WriteTextFile(folder / "no/such/folder/sync.txt", "x", true, error));
   EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  // The longest name most file systems take (255 bytes) is written too: the temporary beside it
+  // has a short name of its own.
+  for (size_t length : {size_t(250), size_t(255)}) {
+    const std::string longPath = folder / std::string(length - 4, 's').append(".txt");
+    ASSERT_TRUE(WriteTextFile(longPath, "long\n", false, error)) << length << ": " << error;
+    EXPECT_EQ(testsupport::ReadBytes(longPath).size(), 5u);
+  }
+  // A link under the name is replaced, and the file it leads to is left as it was.
+  testsupport::WriteFile(folder / "other.txt", "other\n");
+  std::filesystem::create_symlink("other.txt", folder / "link.txt");
+  std::filesystem::create_hard_link(folder / "other.txt", folder / "hard.txt");
+  for (const char* name : {"link.txt", "hard.txt"}) {
+    ASSERT_TRUE(WriteTextFile(folder / name, "new\n", true, error)) << error;
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / name));
+    const std::vector<uint8_t> other = testsupport::ReadBytes(folder / "other.txt");
+    EXPECT_EQ(std::string(other.begin(), other.end()), "other\n");
+  }
 }
 
 class ShowSyncFile : public ::testing::Test {

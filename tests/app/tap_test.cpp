@@ -3,6 +3,7 @@
 #include "app/tap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cmath>
@@ -184,4 +185,68 @@ TEST(Tap, NoTapsLeaveTheFileAloneAndAFailedWriteIsAnError) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(RunTapSession(config, 1, BuiltInSync(), folder / "missing/sync.txt"), EXIT_RECORD_FAILED);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("the taps are not saved"), std::string::npos);
+}
+
+// Taps the sync file cannot take (a track already at its cue limit, or a file that cannot be
+// written) are never thrown away: they go to a new file beside it, named on standard error with
+// the reason, and no existing file is replaced on the way.
+TEST(Tap, TapsTheSyncFileCannotTakeAreSavedInANewFileBesideIt) {
+  TapSessionAfterwards cleanup;
+  RecordingParts parts;
+  testsupport::TempFolder folder;
+  SyncTables full = BuiltInSync();
+  full.cueTimes[0].clear();
+  for (int i = 0; i < MAX_TRACK_CUES; ++i) full.cueTimes[0].push_back(50.0f + float(i) * 0.005f);
+  const std::string fullText = WriteSyncText(full);
+  struct Case {
+    const char* what;
+    std::string sync;         // the sync file's name in the folder
+    bool makeFolderReadOnly;  // the sync file cannot be replaced
+  } cases[] = {{"a track at its limit", "sync.txt", false},
+               {"a folder that cannot be written", "locked/sync.txt", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path path = folder / c.sync;
+    std::filesystem::create_directories(path.parent_path());
+    testsupport::WriteFile(path, fullText);
+    // An earlier session's taps file is kept: the new one takes the next number.
+    testsupport::WriteFile(path.parent_path() / "sync.taps-1.txt", "earlier taps\n");
+    if (c.makeFolderReadOnly) {
+      if (::geteuid() == 0) continue;  // root writes anywhere
+      std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::remove);
+    }
+    ShowConfig config = HeadlessShowConfig(10);
+    config.onFrame = [](int frame, float, const uint32_t*) {
+      if (frame == 12 || frame == 25 || frame == 40) TapHandleKey(Key::SPACE, 0);  // 1.3 s, 2.6 s, 4.1 s
+      return frame < 59;
+    };
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    const int code = RunTapSession(config, 1, full, path.string());
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string messages = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(path.parent_path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_EQ(code, EXIT_RECORD_FAILED) << messages;
+    const std::vector<uint8_t> kept = testsupport::ReadBytes(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), fullText);
+    const std::vector<uint8_t> earlier = testsupport::ReadBytes(path.parent_path() / "sync.taps-1.txt");
+    EXPECT_EQ(std::string(earlier.begin(), earlier.end()), "earlier taps\n");
+    std::string saved;
+    if (c.makeFolderReadOnly) {
+      // Nowhere beside it to write: the taps are on standard output.
+      EXPECT_NE(messages.find("no file for the taps"), std::string::npos) << messages;
+      saved = out;
+    } else {
+      const std::filesystem::path tapsPath = path.parent_path() / "sync.taps-2.txt";
+      EXPECT_NE(messages.find("the taps are saved in " + tapsPath.string()), std::string::npos) << messages;
+      EXPECT_NE(messages.find("more than " + std::to_string(MAX_TRACK_CUES) + " cues"), std::string::npos)
+          << messages;
+      const std::vector<uint8_t> bytes = testsupport::ReadBytes(tapsPath);
+      saved.assign(bytes.begin(), bytes.end());
+    }
+    EXPECT_NE(saved.find("track 1\n1.300 2.600 4.100\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("track 2"), std::string::npos) << saved;
+  }
 }

@@ -81,6 +81,29 @@ TEST_F(ScreenshotTest, NeverReplacesAnEarlierFile) {
   EXPECT_EQ(Read("qvdemo-0003.png"), Opaque(first));
   EXPECT_EQ(Read("qvdemo-0005.png"), Opaque(second));
   EXPECT_EQ(Read("qvdemo-0006.png"), Opaque(third));
+  // Each picture was written whole beside its name first: nothing else is left in the folder.
+  size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(directory)) entries += entry.path().filename().string().rfind("qvdemo-", 0) == 0;
+  EXPECT_EQ(entries, size_t(std::distance(fs::directory_iterator(directory), fs::directory_iterator())));
+}
+
+// A link under a free-looking name, even one that leads nowhere, is a name taken: it is neither
+// followed nor replaced.
+TEST_F(ScreenshotTest, ALinkUnderANameIsNeitherFollowedNorReplaced) {
+  fs::create_symlink("nowhere.png", directory / "qvdemo-0001.png");
+  std::ofstream(directory / "target.png") << "keep";
+  fs::create_symlink("target.png", directory / "qvdemo-0002.png");
+  const std::vector<uint32_t> screen = Screen(7);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(SaveScreenshot(screen.data()), "qvdemo-0003.png");
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(fs::exists(directory / "nowhere.png"));
+  EXPECT_EQ(fs::read_symlink(directory / "qvdemo-0001.png"), "nowhere.png");
+  std::ifstream in(directory / "target.png");
+  std::string text;
+  in >> text;
+  EXPECT_EQ(text, "keep");
+  EXPECT_EQ(Read("qvdemo-0003.png"), Opaque(screen));
 }
 
 TEST_F(ScreenshotTest, UnwritableDirectoryIsReportedAndLeavesNoFile) {

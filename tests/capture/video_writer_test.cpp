@@ -198,6 +198,59 @@ TEST(VideoWriter, PngFolderHoldsNumberedFramesAndTheMusic) {
   EXPECT_FALSE(fs::exists(folder / ("frames/" + PngFrameName(3))));
 }
 
+// Every writer makes its files new beside their names and renames them over the names at the end:
+// a hard or symbolic link under an output name (the video, a frame, the music beside frames) is
+// replaced, and the file it leads to stays as it was. Until the end the name is untouched, and a
+// writer dropped without finishing leaves nothing behind.
+TEST(VideoWriter, EveryWriterReplacesALinkAndNeverWritesThroughIt) {
+  struct Case {
+    std::string output;  // in the folder
+    std::string linked;  // the name in the folder that is a link to "precious"
+    bool needsFfmpeg;
+  } cases[] = {{"clip.y4m", "clip.y4m", false},
+               {"frames/", "frames/" + PngFrameName(1), false},
+               {"frames/", "frames/qv2.wav", false},
+               {"clip.mkv", "clip.mkv", true}};
+  const std::vector<uint8_t> music = StereoWav(800, [](int) { return int16_t(0); });
+  for (const Case& c : cases) {
+    for (bool hard : {false, true}) {
+      SCOPED_TRACE(c.linked + (hard ? " (hard link)" : " (symbolic link)"));
+      if (c.needsFfmpeg && !HaveFfmpeg()) continue;
+      TempFolder folder;
+      testsupport::WriteFile(folder / "precious", "keep me");
+      fs::create_directories(fs::path(folder / c.linked).parent_path());
+      if (hard) {
+        fs::create_hard_link(folder / "precious", folder / c.linked);
+      } else {
+        fs::create_symlink(folder / "precious", folder / c.linked);
+      }
+      std::string error;
+      auto writer = OpenVideoWriter(folder / c.output, FrameFormat{8, 6, 10, 1}, {music, "qv2.wav"}, error);
+      ASSERT_NE(writer, nullptr) << error;
+      const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
+      for (int f = 0; f < 3; ++f) ASSERT_TRUE(writer->WriteFrame(frame.data())) << writer->error();
+      ASSERT_TRUE(writer->Finish()) << writer->error();
+      EXPECT_EQ(ReadBytes(folder / "precious"), (std::vector<uint8_t>{'k', 'e', 'e', 'p', ' ', 'm', 'e'}));
+      EXPECT_FALSE(fs::is_symlink(folder / c.linked));
+      EXPECT_GT(fs::file_size(folder / c.linked), 7u);
+      for (const auto& entry : fs::recursive_directory_iterator(folder.path)) {
+        EXPECT_NE(entry.path().filename().string().rfind(".qv", 0), 0u) << entry.path();
+      }
+    }
+  }
+  // Dropped before Finish: the name never appears, and no temporary stays.
+  TempFolder folder;
+  {
+    std::string error;
+    auto writer = OpenVideoWriter(folder / "dropped.y4m", FrameFormat{8, 6, 10, 1}, {}, error);
+    ASSERT_NE(writer, nullptr) << error;
+    const std::vector<uint32_t> frame = TestPattern(8, 6, 0);
+    ASSERT_TRUE(writer->WriteFrame(frame.data()));
+    EXPECT_FALSE(fs::exists(folder / "dropped.y4m"));
+  }
+  EXPECT_TRUE(fs::is_empty(folder.path));
+}
+
 TEST(VideoWriter, UnwritablePlacesAreReportedOnOpen) {
   TempFolder folder;
   std::ofstream(folder / "file") << "x";
