@@ -145,17 +145,20 @@ std::string MusicReplace(MemChunk chunk) {
     const std::string reason = Mix_GetError();
     return reason.empty() ? "the music could not be started" : reason;
   }
-  const bool sounding = Mix_PlayingMusic() != 0;
+  const bool active = Mix_PlayingMusic() != 0;  // playing or paused, not halted nor played out
   const double position = Mix_GetMusicPosition(music.stream);
   Mix_Music* stream = BeginPaused(chunk.data.get(), chunk.size);
   if (stream == nullptr) {
     std::string reason = Mix_GetError();
     if (reason.empty()) reason = "the music could not be started";
     // A track that loaded but did not start has halted the one in use: it goes on where it was.
-    if (sounding && Mix_PlayingMusic() == 0 && Mix_PlayMusic(music.stream, 1) == 0) {
-      Mix_PauseMusic();
-      if (position > 0.0) Mix_SetMusicPosition(position);
-      if (music.playing && !music.held) Mix_ResumeMusic();
+    if (active && Mix_PlayingMusic() == 0) {
+      Mix_HookMusic(HoldMusic, nullptr);
+      const bool again = Mix_PlayMusic(music.stream, 1) == 0;
+      if (again) Mix_PauseMusic();
+      Mix_HookMusic(nullptr, nullptr);
+      if (again && position > 0.0) Mix_SetMusicPosition(position);
+      if (again && music.playing && !music.held) Mix_ResumeMusic();
     }
     return reason;
   }
