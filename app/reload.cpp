@@ -302,6 +302,9 @@ bool ReloadShow(ReloadResult& result) {
     ReportFailure(result, "the show", trial);
     return false;
   }
+  // The trial opened the archive by its name: the bytes it read are pinned from the archive the
+  // name stands for now, never through the handle of one that was replaced since it was opened.
+  dataArchive.Open(ARCHIVE_NAME);
   std::vector<PinnedFile> pins;
   if (!PinTrialReads(trial, pins)) return false;
   const float clock = timeline.showClock;
@@ -375,11 +378,24 @@ bool ReloadSync(ReloadResult& result, std::string& what) {
   return true;
 }
 
-void ReloadMusic() {
-  MusicStart(ReadMusicFile());
+// Puts the music read anew in place of the music that plays, at the show's moment. Music that does
+// not start leaves the music that plays as it is, its reason reported like a loader's. False:
+// nothing was replaced.
+bool ReloadMusic(ReloadResult& result) {
+  MemChunk chunk = ReadMusicFile();
+  const std::string name = chunk.name;
+  const std::string reason = MusicReplace(std::move(chunk));
+  if (!reason.empty()) {
+    result.failed = true;
+    result.message = name + ": " + reason + " (the music kept as it was)";
+    std::fprintf(stderr, "qvdemo: reloading the music failed; it stays as it was:\n%s: %s\n", name.c_str(),
+                 reason.c_str());
+    return false;
+  }
   MusicPlay();
   if (viewer.paused) MusicPause();
   MusicSeek(timeline.showClock);
+  return true;
 }
 
 }  // namespace
@@ -460,8 +476,7 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
     }
     if (!what.empty()) what += " set up again";
   }
-  if (music && !result.failed && !changedAgain) {
-    ReloadMusic();
+  if (music && !result.failed && !changedAgain && ReloadMusic(result)) {
     what += what.empty() ? "the music loaded again" : ", the music loaded again";
     result.reloaded = true;
   }
@@ -469,6 +484,7 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
   if (changedAgain) {
     // The file that changed under the trial load is seen by the watch once more.
     result.message = Joined(taken) + " changed while loading: taken up again once quiet";
+    std::fprintf(stderr, "qvdemo: %s\n", result.message.c_str());
   } else if (!result.failed) {
     char line[256];
     std::snprintf(line, sizeof line, "reloaded %s: %s in %.0f ms", Joined(taken).c_str(), what.c_str(),
@@ -482,7 +498,10 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
 
 bool WatchBegin(std::string& error) {
   reload.watching = FileWatchOpen({".", "data"}, error);
-  if (reload.watching) SetOverlayStatus("WATCHING THE SHOW'S FILES", false);
+  if (reload.watching) {
+    SetOverlayStatus("WATCHING THE SHOW'S FILES", false);
+    std::fprintf(stderr, "qvdemo: watching the show's files in the working directory and data/\n");
+  }
   return reload.watching;
 }
 

@@ -84,10 +84,11 @@ struct ReloadResult {
 // a loader that ends the program ends only the child. On success the show is put at the frame of
 // the fixed-step run its clock falls on (the seeking history must have been begun); on a failure
 // nothing changes and the loaders' messages go to standard error. Either way the overlay's status
-// line says what happened.
+// line says what happened, and so does standard error.
 ReloadResult ReloadFiles(const std::vector<std::string>& names);
 
-// --watch: watches the working directory and data/ for changed files.
+// --watch: watches the working directory and data/ (also a data/ made only later) for changed
+// files, and says so on standard error.
 bool WatchBegin(std::string& error);
 void WatchEnd();
 // Called once per turn of the show loop with the time in seconds: collects changed files and

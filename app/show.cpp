@@ -64,6 +64,8 @@ void GoLive() {
   if (timeline.showClock > 0.0f) MusicSeek(timeline.showClock);
   MusicPlay();
   frameTimer.Start();
+  // A pause asked for during a late start's catch-up stands the clock from here.
+  ViewerSeekDone();
 }
 
 // After the show was put at another moment (a seek, a reload): the music follows, and the real
@@ -153,7 +155,6 @@ bool ShowStep() {
     ViewerHold(screen, config.present ? Presented(screen) : nullptr);
     return true;
   }
-  ViewerEndHold();
   const int64_t frameStart = ReadCounter();
   AdvanceClock(config, !live);
   {

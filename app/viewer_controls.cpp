@@ -104,6 +104,16 @@ void ViewerHandleKey(Key key, uint16_t modifiers) {
 }
 
 void ViewerSetPaused(bool paused) {
+  // The show clock stands from the moment the pause is asked for to the moment the resume is, so
+  // that nothing the show loop does in between (the seeking history, the held picture shown again)
+  // counts as show time.
+  if (paused && !viewer.holding) {
+    viewer.holding = true;
+    viewer.holdStartCount = ReadCounter();
+  } else if (!paused && viewer.holding) {
+    viewer.holding = false;
+    frameTimer.startCount += ReadCounter() - viewer.holdStartCount;
+  }
   viewer.paused = paused;
   if (paused) {
     MusicPause();
@@ -118,10 +128,6 @@ void ViewerFrameShown(const uint32_t* screen) {
 }
 
 void ViewerHold(const uint32_t* screen, const uint32_t* presented) {
-  if (!viewer.holding) {
-    viewer.holding = true;
-    viewer.holdStartCount = ReadCounter();
-  }
   TakeRequestedScreenshot(screen);
   // The frame rate starts afresh after the pause.
   viewer.fpsFrames = 0;
@@ -134,10 +140,4 @@ void ViewerHold(const uint32_t* screen, const uint32_t* presented) {
 
 void ViewerSeekDone() {
   if (viewer.holding) viewer.holdStartCount = ReadCounter();
-}
-
-void ViewerEndHold() {
-  if (!viewer.holding) return;
-  viewer.holding = false;
-  frameTimer.startCount += ReadCounter() - viewer.holdStartCount;
 }

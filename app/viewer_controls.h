@@ -38,8 +38,8 @@ struct ViewerState {
   bool paused = false;               // Space: the show loop holds the picture until resumed
   bool quitRequested = false;        // Q: the show loop ends before its next frame
   bool screenshotRequested = false;  // F12: written from the next frame that is shown or held
-  bool holding = false;              // the show loop is holding a paused picture
-  int64_t holdStartCount = 0;        // counter value when the hold began
+  bool holding = false;              // the show clock stands for a pause, from its request to the resume
+  int64_t holdStartCount = 0;        // counter value when the clock began to stand
   bool showFps = false;              // frames per second in the window title
   int64_t fpsStartCount = 0;         // counter value at the start of the current measurement
   int fpsFrames = 0;                 // frames shown since then
@@ -58,7 +58,9 @@ ViewerAction ViewerKeyAction(Key key, uint16_t modifiers);
 // Carries out a key's action: the presenter's key handler while the show plays.
 void ViewerHandleKey(Key key, uint16_t modifiers);
 
-// Pauses or resumes the show: the flag the show loop reads, and the music with it.
+// Pauses or resumes the show: the flag the show loop reads, and the music with it. The show clock
+// stands from the pause's request to the resume's: the frame timer's origin moves on by that time,
+// so the clock goes on without a jump.
 void ViewerSetPaused(bool paused);
 
 // The window title: "qvdemo", with " - gentle" while gentle mode is on and the frames per second
@@ -74,10 +76,8 @@ void ViewerFrameShown(const uint32_t* screen);
 // again so that the presenter keeps answering its window.
 void ViewerHold(const uint32_t* screen, const uint32_t* presented);
 
-// Called by the show loop after it moved the show to another moment: a hold in progress counts
-// from now, so that the clock goes on from the new moment when the show resumes.
+// Called by the show loop after it started the frame timer anew (the show went live, or was moved
+// to another moment): a pause in progress counts from now, so that the clock goes on from there
+// when the show resumes.
 void ViewerSeekDone();
 
-// Called by the show loop before every frame it runs: after a hold, the frame timer's origin moves
-// on by the time spent holding, so the show clock goes on without a jump.
-void ViewerEndHold();

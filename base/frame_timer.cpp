@@ -5,9 +5,25 @@
 
 FrameTimer frameTimer;
 
+namespace {
+
+struct CounterState {
+  CounterHook hook = nullptr;  // null: the steady clock
+};
+CounterState counter;
+
+}  // namespace
+
 void FrameTimerReset() { frameTimer = FrameTimer{}; }
 
+CounterHook SetCounterHook(CounterHook hook) {
+  const CounterHook previous = counter.hook;
+  counter.hook = hook;
+  return previous;
+}
+
 int64_t ReadCounter() {
+  if (counter.hook != nullptr) return counter.hook();
   return int64_t(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 

@@ -27,5 +27,11 @@ void FrameTimerReset();
 int64_t ReadCounter();
 int64_t CounterFrequency();
 
+// Puts `hook` in place of the monotonic counter that ReadCounter reads (counts of
+// CounterFrequency), for tests that decide how much time passes; null: the monotonic counter
+// again. Returns the previous hook. FrameTimerReset leaves it as it is.
+using CounterHook = int64_t (*)();
+CounterHook SetCounterHook(CounterHook hook);
+
 // Seconds of the monotonic counter, for measuring real time (deadlines, progress, benchmarks).
 double SteadySeconds();

@@ -13,6 +13,12 @@
 // not start: then "Error in music!" and the library's reason are printed and the show runs silent.
 // Any format the mixer decodes (WAV, OGG, MP3, FLAC) is recognised by its contents, not its name.
 int MusicStart(MemChunk chunk);
+// A new track in place of the one started, started paused as MusicStart starts it, but the track in
+// use is given up only once the new one has started: bytes that do not start (an empty chunk
+// included) change nothing, and the reason is returned. Empty: the new track is in place. With no
+// track started on a device (none, audio disabled or unavailable, a failed start) it is MusicStart,
+// and a failed start's reason is returned.
+std::string MusicReplace(MemChunk chunk);
 // Unpauses the track; no effect when nothing was started. While the viewer holds the music
 // (MusicPause) it only marks the track as playing, and MusicResume lets it sound.
 void MusicPlay();

@@ -137,6 +137,39 @@ int MusicStart(MemChunk chunk) {
   return 1;
 }
 
+std::string MusicReplace(MemChunk chunk) {
+  if (chunk.size <= 0 || chunk.data == nullptr) return "no music file";
+  if (music.channel != 1) {
+    MusicStart(std::move(chunk));
+    if (music.channel != -1) return "";
+    const std::string reason = Mix_GetError();
+    return reason.empty() ? "the music could not be started" : reason;
+  }
+  const bool active = Mix_PlayingMusic() != 0;  // playing or paused, not halted nor played out
+  const double position = Mix_GetMusicPosition(music.stream);
+  Mix_Music* stream = BeginPaused(chunk.data.get(), chunk.size);
+  if (stream == nullptr) {
+    std::string reason = Mix_GetError();
+    if (reason.empty()) reason = "the music could not be started";
+    // A track that loaded but did not start has halted the one in use: it goes on where it was.
+    if (active && Mix_PlayingMusic() == 0) {
+      Mix_HookMusic(HoldMusic, nullptr);
+      const bool again = Mix_PlayMusic(music.stream, 1) == 0;
+      if (again) Mix_PauseMusic();
+      Mix_HookMusic(nullptr, nullptr);
+      if (again && position > 0.0) Mix_SetMusicPosition(position);
+      if (again && music.playing && !music.held) Mix_ResumeMusic();
+    }
+    return reason;
+  }
+  // The old track was halted when the new one started; its bytes go after it.
+  Mix_FreeMusic(music.stream);
+  music.stream = stream;
+  music.chunk = std::move(chunk);
+  music.playing = false;
+  return "";
+}
+
 std::string MusicProbe(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return "no music file";
   if (bytes.size() > size_t(INT32_MAX)) return "the music file is too large";

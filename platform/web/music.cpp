@@ -157,6 +157,14 @@ std::string MusicProbe(std::span<const uint8_t> bytes) {
   return "not a WAV, Ogg, FLAC or MP3 file";
 }
 
+// The bytes are checked as MusicProbe checks them, before the track in use is given up.
+std::string MusicReplace(MemChunk chunk) {
+  const std::string reason = MusicProbe({chunk.data.get(), chunk.size > 0 ? size_t(chunk.size) : 0});
+  if (!reason.empty()) return reason;
+  MusicStart(std::move(chunk));
+  return "";
+}
+
 void MusicPlay() {
   playing = true;
   Apply();

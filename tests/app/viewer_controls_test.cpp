@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "image/image.h"
 #include "base/fatal.h"
+#include "base/frame_timer.h"
 #include "platform/presenter.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "capture/screenshot.h"
@@ -26,7 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 SDL_Event KeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE, uint8_t repeat = 0) {
   SDL_Event event{};
@@ -40,6 +40,18 @@ SDL_Event KeyDown(SDL_Keycode key, uint16_t modifiers = KMOD_NONE, uint8_t repea
 }
 
 void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+// The frame timer's counter while one lives: it moves on by one count at every read, so that a
+// frame step is never 0, and by whatever the test adds to `now`.
+struct TestCounter {
+  static inline int64_t now = 0;
+  static int64_t Read() { return ++now; }
+  TestCounter() : previous(SetCounterHook(Read)) { now = 0; }
+  ~TestCounter() { SetCounterHook(previous); }
+  TestCounter(const TestCounter&) = delete;
+  TestCounter& operator=(const TestCounter&) = delete;
+  CounterHook previous;
+};
 
 // The first part draws a picture that changes every frame, alpha bits included. The frames the seeking
 // history runs without a picture are not counted.
@@ -266,52 +278,74 @@ TEST_F(ViewerTest, TabShowsTheOverlayInThePresentedPictureOnlyNeverInFramesOrScr
   EXPECT_EQ(shot, expected);
 }
 
+// Every turn of the show loop takes TURN seconds on a counter of the test's own, a paused turn
+// longer (it runs the seeking history and shows the held picture again): the show clock moves on by
+// one turn for each frame shown and by nothing for the turns spent paused, the first one included,
+// also when Space is pressed while a late start catches up.
 TEST_F(ViewerTest, SpacePausesTheShowClockAndResumesWithoutAJump) {
-  RecordingParts parts;
-  ShowConfig config = WindowedShow(ShowClockSource::REAL_TIME);
-  constexpr double PAUSE_SECONDS = 0.4;
-  struct Shown {
-    float clock;
-    Clock::time_point when;
-  };
-  std::vector<Shown> shown;
-  int drawnAtPause = -1;
-  uint32_t pausedPicture = 0;
-  int holds = 0;
-  bool pictureStayed = true;
-  bool resumed = false;
-  config.onFrame = [&](int frame, float clock, const uint32_t*) {
-    shown.push_back({clock, Clock::now()});
-    if (frame == 5) Push(KeyDown(SDLK_SPACE));
-    return frame < 10;
-  };
-  config.stopRequested = [&] {
-    if (!viewer.paused) return false;
-    if (drawnAtPause < 0) {
-      drawnAtPause = drawnFrames;
-      pausedPicture = WindowCentre();
+  constexpr double TURN = 0.02;
+  constexpr double PAUSED_TURN = 0.05;
+  constexpr int HOLD_TURNS = 6;
+  constexpr size_t FRAMES = 10;
+  const int64_t turnCounts = int64_t(TURN * double(CounterFrequency()));
+  const int64_t pausedTurnCounts = int64_t(PAUSED_TURN * double(CounterFrequency()));
+  struct Case {
+    const char* what;
+    float startSeconds;
+    size_t pauseAfter;  // Space once this many frames were shown; 0: in the first turn of the catch-up
+  } cases[] = {{"paused after six frames", 0.0f, 6}, {"paused while a late start catches up", 0.2f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingParts parts;
+    ViewerReset();
+    drawnFrames = 0;
+    TestCounter counter;
+    ShowConfig config = WindowedShow(ShowClockSource::REAL_TIME);
+    config.startSeconds = c.startSeconds;
+    struct Shown {
+      float clock;
+      int64_t count;
+    };
+    std::vector<Shown> shown;
+    size_t shownBeforeHold = 0;
+    int drawnAtPause = -1;
+    uint32_t pausedPicture = 0;
+    int turns = 0;
+    int holds = 0;
+    bool pictureStayed = true;
+    config.onFrame = [&](int, float clock, const uint32_t*) {
+      shown.push_back({clock, TestCounter::now});
+      if (shown.size() == c.pauseAfter) Push(KeyDown(SDLK_SPACE));
+      return shown.size() < FRAMES;
+    };
+    config.stopRequested = [&] {
+      TestCounter::now += viewer.paused ? pausedTurnCounts : turnCounts;
+      if (c.pauseAfter == 0 && turns++ == 0) Push(KeyDown(SDLK_SPACE));
+      // Paused before the first frame shown, the catch-up goes on; the hold begins after it.
+      if (!viewer.paused || shown.empty()) return false;
+      if (drawnAtPause < 0) {
+        drawnAtPause = drawnFrames;
+        pausedPicture = WindowCentre();
+        shownBeforeHold = shown.size();
+      }
+      pictureStayed = pictureStayed && WindowCentre() == pausedPicture && drawnFrames == drawnAtPause;
+      if (++holds == HOLD_TURNS) Push(KeyDown(SDLK_SPACE));
+      return false;
+    };
+    ASSERT_EQ(RunShow(config), EXIT_NORMAL);
+    ASSERT_EQ(shown.size(), FRAMES);
+    EXPECT_FALSE(viewer.paused);
+    EXPECT_EQ(holds, HOLD_TURNS);
+    EXPECT_TRUE(pictureStayed);
+    ASSERT_GT(shownBeforeHold, 0u);
+    EXPECT_EQ(shownBeforeHold, std::max<size_t>(c.pauseAfter, 1));
+    // The pause lasted on the counter, and not on the show clock: every frame, the one after the
+    // pause too, is one turn on from the one before.
+    EXPECT_GE(shown[shownBeforeHold].count - shown[shownBeforeHold - 1].count, HOLD_TURNS * pausedTurnCounts);
+    for (size_t i = 1; i < shown.size(); ++i) {
+      EXPECT_NEAR(shown[i].clock - shown[i - 1].clock, TURN, 1e-5) << "frame " << i;
     }
-    ++holds;
-    pictureStayed = pictureStayed && WindowCentre() == pausedPicture && drawnFrames == drawnAtPause;
-    if (!resumed && Clock::now() - shown.back().when >= std::chrono::duration<double>(PAUSE_SECONDS)) {
-      Push(KeyDown(SDLK_SPACE));
-      resumed = true;
-    }
-    return false;
-  };
-  ASSERT_EQ(RunShow(config), EXIT_NORMAL);
-  ASSERT_EQ(shown.size(), 11u);
-  EXPECT_TRUE(resumed);
-  EXPECT_GT(holds, 3);
-  EXPECT_TRUE(pictureStayed);
-  // The pause lasted in real time but not on the show clock: the first frame after it advanced by
-  // about one frame's real time, as did the frames around it.
-  const double wallGap = std::chrono::duration<double>(shown[6].when - shown[5].when).count();
-  EXPECT_GE(wallGap, PAUSE_SECONDS);
-  EXPECT_LT(shown[6].clock - shown[5].clock, 0.1f);
-  EXPECT_GT(shown[6].clock, shown[5].clock);
-  const double wallTotal = std::chrono::duration<double>(shown[10].when - shown[0].when).count();
-  EXPECT_LT(double(shown[10].clock - shown[0].clock), wallTotal - PAUSE_SECONDS + 0.05);
+  }
 }
 
 TEST_F(ViewerTest, QEndsTheShowBeforeTheNextFrame) {

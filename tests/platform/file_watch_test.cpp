@@ -1,5 +1,6 @@
 // Watching folders: a write, a save through a renamed temporary file and a removal each report
-// the file's name once; folders that do not exist are left out.
+// the file's name once; folders that do not exist are left out, or, inside a watched folder, watched
+// from when they are made.
 #include "platform/file_watch.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,45 @@ TEST(FileWatch, ReportsWritesRenamesAndRemovalsByNameOnce) {
   FileWatchClose();
   WriteFile(folder / "late.png", "x");
   EXPECT_TRUE(FileWatchPoll().empty());
+}
+
+// data/ made after the watch began, removed and made again, moved in whole and moved away: every
+// file written in it is seen, and so is every file it holds as it comes or goes.
+TEST(FileWatch, AFolderMadeInAWatchedFolderIsWatchedFromThen) {
+  testsupport::TempFolder folder;
+  WatchCloser closer;
+  const std::filesystem::path data = folder / "data";
+  const auto only = [](const char* name) { return std::vector<std::string>{name}; };
+  std::string error;
+  ASSERT_TRUE(FileWatchOpen({folder.path.string(), data.string()}, error)) << error;
+
+  std::filesystem::create_directory(data);
+  EXPECT_TRUE(FileWatchPoll().empty());
+  WriteFile(data / "bk.png", "broken");
+  EXPECT_EQ(FileWatchPoll(), only("bk.png"));
+
+  std::filesystem::remove_all(data);
+  EXPECT_EQ(FileWatchPoll(), only("bk.png"));
+  // Made again, and written before the watch hears of the folder.
+  std::filesystem::create_directory(data);
+  WriteFile(data / "bk4.png", "one");
+  EXPECT_EQ(FileWatchPoll(), only("bk4.png"));
+  WriteFile(data / "bk4.png", "two");
+  EXPECT_EQ(FileWatchPoll(), only("bk4.png"));
+
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directory(folder / "new");
+  WriteFile(folder.path / "new" / "ball.xml", "<scene/>");
+  EXPECT_EQ(FileWatchPoll(), only("bk4.png"));
+  std::filesystem::rename(folder / "new", data);
+  EXPECT_EQ(FileWatchPoll(), only("ball.xml"));
+  std::filesystem::rename(data, folder / "old");
+  EXPECT_EQ(FileWatchPoll(), only("ball.xml"));
+  WriteFile(folder.path / "old" / "ball.xml", "no longer data");
+  EXPECT_TRUE(FileWatchPoll().empty());
+  std::filesystem::create_directory(data);
+  WriteFile(data / "bk.png", "three");
+  EXPECT_EQ(FileWatchPoll(), only("bk.png"));
 }
 
 TEST(FileWatch, NoFolderToWatchIsAnError) {
