@@ -181,11 +181,11 @@ bool InstallShowSync() {
 extern "C" {
 
 // Sets the show up for the page, one step a call, so that the page stays responsive and can show
-// its progress between them: the archive checked and the sync read, the set-up of every part, then
-// the music handed to the browser to decode. Returns the steps done so far (at most
-// qv_prepare_steps()) while there is more to do, -1 when the show cannot be played (the page has
-// been told why), 0 once it is ready to start. The first call after the archive is in place, or
-// after the show ended, begins afresh.
+// its progress between them: the archive checked and the sync read, the set-up of every part (the
+// browser decoding the music meanwhile), then the wait for the music. Returns the steps done so far
+// (at most qv_prepare_steps()) while there is more to do, -1 when the show cannot be played (the
+// page has been told why), 0 once it is ready to start. The first call after the archive is in
+// place, or after the show ended, begins afresh.
 EMSCRIPTEN_KEEPALIVE int qv_prepare_step() {
   switch (web.phase) {
     case WebPhase::RUNNING: return -1;
@@ -199,11 +199,14 @@ EMSCRIPTEN_KEEPALIVE int qv_prepare_step() {
       return 1;
     case WebPhase::SETTING_UP:
       SetUpShowStep(web.setUpStep++);
+      if (web.setUpStep == 1) {
+        // With the archive open, the browser decodes the music (on a thread of its own) while the
+        // parts load; it plays only from qv_start on, and keeps its bytes for the whole run.
+        web.audio = WebAudioAvailable() != 0;
+        MusicSetAudioEnabled(web.audio);
+        MusicStart(ReadMusicFile());
+      }
       if (web.setUpStep < SET_UP_STEPS) return 1 + web.setUpStep;
-      // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
-      web.audio = WebAudioAvailable() != 0;
-      MusicSetAudioEnabled(web.audio);
-      MusicStart(ReadMusicFile());
       web.phase = WebPhase::DECODING;
       return 1 + SET_UP_STEPS;
     case WebPhase::DECODING:

@@ -42,6 +42,7 @@ function fail(text) {
   if (phase === "failed") return;
   phase = "failed";
   setStatus(`The show could not be loaded: ${text}`);
+  statusLine.classList.add("failed");
   const lines = recentLines.filter((line) => !text.includes(line.replace(/^qvdemo: /, "")));
   details.textContent = lines.join("\n");
   details.hidden = lines.length === 0;

@@ -2,8 +2,8 @@
 // - the show at a fixed step of 1/60 s (?fixed=60), started by a click, held at 3 s and at 50 s,
 //   the canvas compared bit for bit with the desktop's recording of the same frames; the page's
 //   audio runs; the first frame comes at once after the click; Escape stops the show, the page is
-//   ready again and Space starts it;
-// - gentle mode ticked on the start screen (the show started with Enter): the canvas equals the
+//   ready again and Space starts it, and then Enter;
+// - gentle mode ticked on the start screen: the canvas equals the
 //   desktop's --gentle frame (which differs from the default one), the title says so, and the box
 //   follows G;
 // - a phone turned sideways (844x390, touch): the start screen scrolls to its title, warning and
@@ -199,12 +199,16 @@ async function playsLikeTheDesktop(url) {
     if (i === 0) await screenshot(page, "show_1024x768.png");
   }
   await stopWithEscape(page, "first round");
-  // Set up afresh for another round, which Space starts.
-  await waitReady(page);
-  await page.keyboard.press("Space");
-  await page.waitForFunction(() => window.qv.running() && window.qv.frame() >= 0, null, { timeout: 10000 }).catch(() => {});
-  check(await page.evaluate(() => window.qv.running() && !window.qv.paused()), "Space starts the show from the start screen (and does not pause it)");
-  await stopWithEscape(page, "second round");
+  // Set up afresh for more rounds, which Space and Enter start (Enter also with the focus on the
+  // gentle-mode box, where Space ticks it).
+  for (const key of ["Space", "Enter"]) {
+    await waitReady(page);
+    if (key === "Enter") await page.focus("#gentle");
+    await page.keyboard.press(key);
+    await page.waitForFunction(() => window.qv.running() && window.qv.frame() >= 0, null, { timeout: 10000 }).catch(() => {});
+    check(await page.evaluate(() => window.qv.running() && !window.qv.paused()), `${key} starts the show from the start screen (and does not pause it)`);
+    await stopWithEscape(page, `started with ${key}`);
+  }
   await page.context().close();
 }
 
@@ -216,19 +220,18 @@ async function gentleFromTheStartScreen(url) {
   await page.click("label");
   check(await page.evaluate(() => document.getElementById("gentle").checked), "the gentle-mode box is ticked");
   await page.evaluate((s) => window.qv.holdAt(s), GENTLE_MOMENT);
-  // Enter starts the show, also with the focus on the box.
-  await page.keyboard.press("Enter");
+  await page.click("#start");
   const state = await holdAndRead(page, GENTLE_MOMENT);
   const gentle = desktopFrame({ index: state.frame, gentle: true });
   const plain = desktopFrame({ index: state.frame });
   check(differingBytes(gentle, plain).differing > 0, `the desktop's gentle frame ${state.frame} differs from its default one`);
   compare(state.pixels, gentle, `at ${GENTLE_MOMENT} s with the gentle-mode box ticked`);
-  check(await page.evaluate(() => window.qv.gentle()), "gentle mode is on");
+  check(await page.evaluate(() => window.qv.gentle?.() === true), "gentle mode is on");
   check(/gentle/.test(await page.title()), `the title says gentle mode ("${await page.title()}")`);
   await page.evaluate(() => window.qv.resume());
   await page.keyboard.press("KeyG");
   await page.waitForFunction(() => !document.getElementById("gentle").checked, null, { timeout: 5000 }).catch(() => {});
-  check(!(await page.evaluate(() => window.qv.gentle())), "G switches gentle mode off");
+  check(await page.evaluate(() => window.qv.gentle?.() === false), "G switches gentle mode off");
   check(!(await page.evaluate(() => document.getElementById("gentle").checked)), "the gentle-mode box follows G");
   await stopWithEscape(page, "gentle mode");
   check(!(await page.evaluate(() => document.getElementById("gentle").checked)), "the box still shows G's choice on the start screen");
@@ -272,7 +275,7 @@ async function onAShortTouchScreen(url) {
   await tap("#pause");
   check(!(await page.evaluate(() => window.qv.paused())), "the pause button lets it go on");
   await tap("#gentle-button");
-  check(await page.evaluate(() => window.qv.gentle()), "the gentle button switches gentle mode on");
+  check(await page.evaluate(() => window.qv.gentle?.() === true), "the gentle button switches gentle mode on");
   await tap("#stop");
   await page.waitForFunction(() => !window.qv.running(), null, { timeout: 10000 }).catch(() => {});
   check(!(await page.evaluate(() => window.qv.running())), "the stop button stops the show");
@@ -327,8 +330,10 @@ async function withoutSound(url) {
     await waitReady(page).catch(() => {});
     await page.click("#start");
     await page.waitForTimeout(2500);
-    const state = await page.evaluate(() => ({ clock: window.qv.clock(), running: window.qv.running(),
-      notice: document.getElementById("notice").hidden ? "" : document.getElementById("notice").textContent }));
+    const state = await page.evaluate(() => {
+      const notice = document.getElementById("notice");
+      return { clock: window.qv.clock(), running: window.qv.running(), notice: notice && !notice.hidden ? notice.textContent : "" };
+    });
     check(state.running && state.clock > 1.0, `with ${c.name} the show plays on (${state.clock.toFixed(2)} s after 2.5 s)`);
     check(/sound/i.test(state.notice), `with ${c.name} the page says so: "${state.notice}"`);
     if (c.name === "no WebAudio") await screenshot(page, "no_audio_1024x768.png");
@@ -341,11 +346,14 @@ try {
   const { server, url } = await serve(site);
   servers.push(server);
   browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: flags });
+  // QV_WEB_TEST_ONLY=words runs only the parts whose name has them.
+  const only = process.env.QV_WEB_TEST_ONLY ?? "";
   for (const [name, run] of [["plays like the desktop", () => playsLikeTheDesktop(url)],
     ["gentle mode from the start screen", () => gentleFromTheStartScreen(url)],
     ["a short touch screen", () => onAShortTouchScreen(url)],
     ["broken archives", () => brokenArchives()],
     ["without sound", () => withoutSound(url)]]) {
+    if (!name.includes(only)) continue;
     console.log(`-- ${name}`);
     try {
       await run();
