@@ -11,7 +11,6 @@
 #include "app/overlay.h"
 #include "app/show.h"
 #include "app/sync_file.h"
-#include "app/timeline.h"
 #include "app/viewer_controls.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
