@@ -124,11 +124,13 @@ void ShowBegin(const ShowConfig& config, float startSeconds) {
   showRound = ShowRound{};
   showRound.config = &config;
   showRound.startSeconds = startSeconds;
-  SetUpShow();
-  // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
-  MusicSetAudioEnabled(config.audio);
-  MusicStart(ReadMusicFile());
-  NoteStartupStage("music read and started");
+  if (!config.setUpDone) {
+    SetUpShow();
+    // Everything is loaded before the music starts; the music keeps its bytes for the whole run.
+    MusicSetAudioEnabled(config.audio);
+    MusicStart(ReadMusicFile());
+    NoteStartupStage("music read and started");
+  }
   showRound.seeking = config.present;
   if (showRound.seeking) ScrubBegin(config.fps);
   showRound.live = startSeconds <= 0.0f;
@@ -201,23 +203,30 @@ bool ShowFinish() {
 }
 
 void SetUpShow() {
-  TimelineReset();
-  FrameTimerReset();
-  FrameBufferInit();
-  RendererInit();
-  FrameBufferClear();
-  NoteStartupStage("frame buffer and renderer");
-  // Without the archive the files are still found on disk.
-  dataArchive.Open("do0z.avi");
-  PartsReset();
-  XmlLoaderReset();
-  NoteStartupStage("archive opened");
-  for (int part = 1; part <= PART_COUNT; ++part) {
-    SetUpPartRecorded(part);
-    NoteStartupStage(PartSetUpStage(part));
+  for (int step = 0; step < SET_UP_STEPS; ++step) SetUpShowStep(step);
+}
+
+void SetUpShowStep(int step) {
+  static_assert(SET_UP_STEPS == PART_COUNT + 2);
+  if (step == 0) {
+    TimelineReset();
+    FrameTimerReset();
+    FrameBufferInit();
+    RendererInit();
+    FrameBufferClear();
+    NoteStartupStage("frame buffer and renderer");
+    // Without the archive the files are still found on disk.
+    dataArchive.Open("do0z.avi");
+    PartsReset();
+    XmlLoaderReset();
+    NoteStartupStage("archive opened");
+  } else if (step <= PART_COUNT) {
+    SetUpPartRecorded(step);
+    NoteStartupStage(PartSetUpStage(step));
+  } else if (step == SET_UP_STEPS - 1) {
+    EnableCap(CAP_TEXTURE);
+    EnableCap(CAP_RESERVED);
   }
-  EnableCap(CAP_TEXTURE);
-  EnableCap(CAP_RESERVED);
 }
 
 void RunShowFrame() {

@@ -42,6 +42,10 @@ struct ShowConfig {
   std::function<bool(int frame, float showClock, const uint32_t* screen)> onFrame;
   // Asked before every frame, besides Escape; true ends the show before the frame runs.
   std::function<bool()> stopRequested;
+  // ShowBegin finds the show set up (SetUpShowStep, every step) and the music given to MusicStart
+  // already: the browser's page does both before it offers to start, so that the show starts at
+  // once. A later round (loop) sets up afresh as always.
+  bool setUpDone = false;
 };
 
 // Runs the whole show and returns the program's exit code: EXIT_NORMAL after the end or Escape,
@@ -63,6 +67,11 @@ bool ShowFinish();
 // by frame. Set-up: the clock and timer at 0, the frame buffer, the renderer, the archive, every
 // part's set-up in order and the two capabilities; the music is not touched.
 void SetUpShow();
+// SetUpShow in SET_UP_STEPS steps, 0 first, for a caller that must stay responsive between them:
+// step 0 the clock, timer, frame buffer, renderer and archive, steps 1 to 7 one part each, the last
+// the two capabilities.
+constexpr int SET_UP_STEPS = 9;
+void SetUpShowStep(int step);
 // One frame after the frame timer has ticked: the show clock advances by its step, the cues and
 // the schedule move on, the frame is cleared and the current part draws it.
 void RunShowFrame();

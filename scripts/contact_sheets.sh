@@ -2,16 +2,24 @@
 # Records the show at telling moments of each part (beats, flashes, smears, inversions, jumps) and
 # lays them out as one contact sheet per part, every frame at full size (512x384).
 #
-#   scripts/contact_sheets.sh BUILD_DIR OUT_DIR [ARCHIVE]
+#   scripts/contact_sheets.sh [--part N]... BUILD_DIR OUT_DIR [ARCHIVE]
 #
 # BUILD_DIR holds the qvdemo program (and its do0z.avi, unless ARCHIVE names another pack);
-# OUT_DIR receives part1.png ... part7.png, four frames a row, each tile labelled with its show
-# time in the file frames/<part>_<n>_<seconds>.png beside the sheets.
+# OUT_DIR receives part1.png ... part7.png (only those of the parts named by --part, when given),
+# four frames a row, each tile labelled with its show time in the file
+# frames/<part>_<n>_<seconds>.png beside the sheets.
 # Needs ffmpeg; takes about half a minute.
 set -euo pipefail
 
+parts=()
+while [[ $# -gt 0 && $1 == --part ]]; do
+  [[ $# -ge 2 && $2 =~ ^[1-7]$ ]] || { echo "$0: --part takes a part number from 1 to 7" >&2; exit 2; }
+  parts+=("$2")
+  shift 2
+done
+[[ ${#parts[@]} -gt 0 ]] || parts=(1 2 3 4 5 6 7)
 if [[ $# -lt 2 ]]; then
-  echo "usage: $0 BUILD_DIR OUT_DIR [ARCHIVE]" >&2
+  echo "usage: $0 [--part N]... BUILD_DIR OUT_DIR [ARCHIVE]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
@@ -44,7 +52,7 @@ rm -f "$out/frames/"*.png
 # One run of the show at a fixed step of 1/60 s, its frames streamed through a pipe to ffmpeg,
 # which keeps the chosen ones: frame k (from 0) shows the moment (k + 1) / 60 s.
 list=()
-for part in 1 2 3 4 5 6 7; do
+for part in "${parts[@]}"; do
   for s in ${moments[$part]}; do
     k=$(awk -v s="$s" 'BEGIN { k = int(s * 60 + 0.5) - 1; if (k < 0) k = 0; print k }')
     list+=("$k $part $s")
@@ -57,7 +65,12 @@ last=${list[-1]%% *}
 mkfifo "$work/show.y4m"
 ffmpeg -v error -i "$work/show.y4m" -vf "select='$select'" -fps_mode passthrough "$work/pick_%03d.png" &
 encoder=$!
-(cd "$work" && "$build/qvdemo" --record show.y4m --overwrite --fps 60 --frames $((last + 1)) >/dev/null 2>&1)
+# The script holds the pipe open for writing until the recording is over: the program opens its
+# output once to see that it can be made before it loads the show, and that first close would
+# otherwise end ffmpeg's input before the first frame.
+exec 3>"$work/show.y4m"
+(cd "$work" && "$build/qvdemo" --record show.y4m --overwrite --fps 60 --frames $((last + 1)) >/dev/null 2>&1 3>&-)
+exec 3>&-
 wait "$encoder"
 
 declare -A count=()
@@ -69,7 +82,7 @@ for entry in "${list[@]}"; do
   count[$part]=$((n + 1))
   i=$((i + 1))
 done
-for part in 1 2 3 4 5 6 7; do
+for part in "${parts[@]}"; do
   rows=$(((count[$part] + 3) / 4))
   ffmpeg -v error -y -pattern_type glob -i "$out/frames/${part}_*.png" \
     -vf "tile=4x${rows}:padding=4:color=white" -frames:v 1 "$out/part$part.png"

@@ -88,6 +88,8 @@ set_tests_properties(web_unit PROPERTIES LABELS web TIMEOUT 1200)
 # frames (web/test/show_test.mjs); skipped when chromium or the desktop program is missing.
 set(QV_DESKTOP_QVDEMO ${CMAKE_SOURCE_DIR}/build/release/qvdemo CACHE FILEPATH
   "The desktop program whose frames the browser test compares with")
-add_test(NAME web_browser COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web_browser_test.sh ${CMAKE_BINARY_DIR}
-  ${QV_DESKTOP_QVDEMO})
+# Both given relative to the build folder it runs in, as a viewer would type them there.
+file(RELATIVE_PATH qv_desktop_relative ${CMAKE_BINARY_DIR} ${QV_DESKTOP_QVDEMO})
+add_test(NAME web_browser COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/web_browser_test.sh . ${qv_desktop_relative}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(web_browser PROPERTIES LABELS web SKIP_RETURN_CODE 77 TIMEOUT 600)

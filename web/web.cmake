@@ -12,4 +12,4 @@ target_link_options(qvdemo PRIVATE ${QV_WEB_LINK_COMMON} -sENVIRONMENT=node -sNO
 add_executable(qvdemo_web app/web_main.cpp)
 target_link_libraries(qvdemo_web PRIVATE qv_app)
 target_link_options(qvdemo_web PRIVATE ${QV_WEB_LINK_COMMON} -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']")

@@ -20,8 +20,8 @@ MusicState music;
 
 // The player lives in the page: Module.qvMusic. Its track position is `offset` while it is silent;
 // while it sounds, the moment the source began (in the context's time) tells it. The context is
-// Module.qvAudio, which the page makes (and resumes) on the viewer's click, since a browser lets a
-// page sound only after a gesture.
+// Module.qvAudio, which the page makes before the show is set up, suspended, and resumes on the
+// viewer's click, since a browser lets a page sound only after a gesture.
 EM_JS(void, WebMusicStart, (const uint8_t* data, int size), {
   if (!Module.qvAudio) Module.qvAudio = new AudioContext();
   const audio = Module.qvAudio;
