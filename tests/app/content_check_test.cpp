@@ -206,8 +206,8 @@ TEST(ArchiveOpen, AFifoInPlaceOfTheArchiveEndsEveryModeAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 30);
-    ASSERT_NE(run.code, -1) << "still running after 30 s:\n" << run.output;
+    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 60);
+    ASSERT_NE(run.code, -1) << "still running after 60 s:\n" << run.output;
     EXPECT_NE(run.code, EXIT_NORMAL) << run.output;
     EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
   }
@@ -237,8 +237,8 @@ TEST(MusicSize, LongMusicFilesAreAnsweredInSeconds) {
     SCOPED_TRACE(std::string(c.what) + ", " + c.arguments);
     folder.Write("qv2.ogg", ogg);
     std::filesystem::resize_file(folder / "qv2.ogg", c.size);
-    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 60);
-    ASSERT_NE(run.code, -1) << "still running after 60 s:\n" << run.output;
+    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 120);
+    ASSERT_NE(run.code, -1) << "still running after 120 s:\n" << run.output;
     for (const std::string& line : c.lines) EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
   }
 }

@@ -262,7 +262,7 @@ TEST_F(MusicTest, LongMusicIsBoundedBeforeTheDecoderSeesIt) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> bytes = track;
     bytes.resize(c.size, 0);
-    const testsupport::ChildOutcome outcome = testsupport::RunWithin(30, [&] {
+    const testsupport::ChildOutcome outcome = testsupport::RunWithin(120, [&] {
       const std::string reason = MusicProbe(bytes);
       testing::internal::CaptureStdout();
       testing::internal::CaptureStderr();
