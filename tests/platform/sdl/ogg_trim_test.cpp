@@ -49,8 +49,7 @@ TEST(OggTrim, EndsAfterTheLastWholePage) {
   const Bytes pages = Joined({first, second, last});
   Bytes damaged = OggPage(7, 3, 9000, Body(100, 4));
   damaged.back() ^= 1;
-  Bytes cut = last;
-  cut.resize(cut.size() - 1);
+  const Bytes cut(last.begin(), last.end() - 1);
   // Text that looks like the start of pages but holds none whole.
   const char lookalike[] = "OOOggSOggS\0\0OggS\0\x09OggS";
   const Bytes wav = testsupport::StereoWav(100, [](int k) { return int16_t(k); });
