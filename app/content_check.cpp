@@ -23,6 +23,7 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/zip_open.h"
 #include "platform/music.h"
 #include "app/music_file.h"
 #include "app/sync_file.h"
@@ -252,12 +253,15 @@ bool InChild(std::string& archive, const ShowRead& read) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// What the archive's name holds: a zip archive, nothing, or something else.
-enum class ArchiveState { ZIP, ABSENT, NOT_ZIP };
+// What the archive's name holds: a zip archive, nothing, something that is not a file (a FIFO, a
+// device, a folder), or a file that is not a zip archive.
+enum class ArchiveState { ZIP, ABSENT, NOT_REGULAR, NOT_ZIP };
 
 ArchiveState ArchiveStateOf(const char* archive) {
   if (access(archive, F_OK) != 0) return ArchiveState::ABSENT;
-  unzFile zip = unzOpen(archive);
+  ZipOpenFault fault = ZipOpenFault::NONE;
+  unzFile zip = OpenZip(archive, &fault);
+  if (fault == ZipOpenFault::NOT_REGULAR) return ArchiveState::NOT_REGULAR;
   if (zip == nullptr) return ArchiveState::NOT_ZIP;
   unzClose(zip);
   return ArchiveState::ZIP;
@@ -277,7 +281,8 @@ std::vector<std::string> ShowFileNames() {
 int CheckContent(const char* archive) {
   SetMessageBoxHook(nullptr);
   int problems = 0;
-  switch (ArchiveStateOf(archive)) {
+  const ArchiveState state = ArchiveStateOf(archive);
+  switch (state) {
     case ArchiveState::ABSENT:
       std::fprintf(stderr, "%s: no archive; only files on disk count\n", archive);
       break;
@@ -285,10 +290,16 @@ int CheckContent(const char* archive) {
       std::fprintf(stderr, "%s: not a zip archive (the show would find only the files on disk)\n", archive);
       ++problems;
       break;
+    case ArchiveState::NOT_REGULAR:
+      std::fprintf(stderr, "%s: not a regular file (the show would find only the files on disk)\n", archive);
+      ++problems;
+      break;
     case ArchiveState::ZIP:
       break;
   }
-  std::string current = archive;
+  // The show passes over an archive that is not a regular file as if there were none; the checks
+  // do so without opening it again (and saying so) for every file.
+  std::string current = state == ArchiveState::NOT_REGULAR ? "" : archive;
   // A file read again from the same archive is checked once.
   std::vector<std::pair<std::string, std::string>> checked;
   for (const ShowRead& read : SHOW_READS) {

@@ -162,6 +162,8 @@ int RecordShow(const RecordRequest& request) {
   float firstClock = 0.0f;
   int totalFrames = ShowFrameCountFrom(request.fps, request.startSeconds, &firstClock);
   if (request.maxFrames > 0 && request.maxFrames < totalFrames) totalFrames = request.maxFrames;
+  // The video's music ends with the recording, whatever the music file says of its own length.
+  frameFormat.frames = totalFrames;
 
   // A place the output cannot be made is reported before the music is read and the show loads.
   bool createdFolder = false;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/zip_open.h"
+
 DataArchive dataArchive;
 
 namespace {
@@ -108,7 +110,11 @@ const char* ReadMember(unzFile zip, int64_t declared, std::unique_ptr<uint8_t[]>
 int DataArchive::Open(const char* name) {
   // The archive being replaced is never used again, so it is closed rather than left open.
   if (handle != nullptr) unzClose(static_cast<unzFile>(handle));
-  handle = unzOpen(name);
+  ZipOpenFault fault = ZipOpenFault::NONE;
+  handle = OpenZip(name, &fault);
+  // Only a name that is there but cannot be an archive is worth a line: without an archive the
+  // show still finds its files on disk.
+  if (fault == ZipOpenFault::NOT_REGULAR) Report("\nArchive %s is not a regular file: not opened!\n", name);
   if (handle != nullptr) isOpen = 1;
   this->name = handle != nullptr ? name : "";
   return handle != nullptr ? 1 : 0;
@@ -179,7 +185,7 @@ bool SameFile(const struct stat& a, const char* path) {
 // The names of the archive's members; none when it is not a zip archive.
 std::vector<std::string> MemberNames(const char* archiveName) {
   std::vector<std::string> names;
-  unzFile zip = unzOpen(archiveName);
+  unzFile zip = OpenZip(archiveName);
   if (zip == nullptr) return names;
   for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
     char name[256];

@@ -32,7 +32,9 @@ struct DataArchive {
   // read); empty: none.
   std::function<void(const MemChunk& chunk)> readHook;
 
-  // Opens the zip archive by name in place of the current one; 1 on success, 0 (silently) if not.
+  // Opens the zip archive by name in place of the current one; 1 on success, 0 if not: silently
+  // when there is no such file or it is no zip archive, with a line when the name is a FIFO, a
+  // device or a folder (never waiting for it).
   int Open(const char* name);
   // The whole file; size 0 (and no data) when it is found nowhere or is damaged.
   MemChunk Read(const char* name);

@@ -21,6 +21,7 @@ struct FrameFormat {
   int height = 0;
   int fps = 60;
   int scale = 1;   // each pixel becomes a scale x scale block (nearest neighbour)
+  int frames = 0;  // the most frames the output will be given (the recording's length); 0: not known
 };
 
 // One open output. Frames are ARGB, width x height, row after row.
@@ -88,7 +89,8 @@ std::string FindProgram(const std::string& name, const std::string& searchPath);
 
 // The argument vector of the ffmpeg run that encodes raw BGRA frames read from standard input,
 // with the music read from musicInput (none when empty; an ffmpeg input name such as "pipe:3")
-// from its second musicStart on, into the file outputPath. H.264 for .mp4, .m4v, .mov and .mkv:
+// from its second musicStart on, into the file outputPath. With frameFormat.frames set, nothing
+// of the music beyond the recording's length is used, and the output ends there at the latest. H.264 for .mp4, .m4v, .mov and .mkv:
 // 4:2:0 when the scale is even (every chroma sample then covers one source pixel, so nothing
 // blurs, and every player plays it), 4:4:4 when the scale is odd; other containers get ffmpeg's
 // own choice of codecs.

@@ -2,7 +2,7 @@
 // music file fed to it through a second pipe (no temporary file).
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -54,7 +55,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 // Feeds the music bytes into the write end of a pipe on a thread of its own, so that ffmpeg can
 // read sound and pictures in whatever order it wants. SIGPIPE is blocked on that thread: once
-// ffmpeg has what it needs (-shortest) it closes the pipe, and the write just fails.
+// ffmpeg has what it needs (-shortest) it closes the pipe, and the write just fails. So are
+// Ctrl-C and SIGTERM, which thus reach the thread that waits for ffmpeg, however full the pipe.
 class MusicFeed {
  public:
   MusicFeed(int pipe, std::span<const uint8_t> music) : bytes_(music.begin(), music.end()) {
@@ -62,6 +64,8 @@ class MusicFeed {
       sigset_t block;
       sigemptyset(&block);
       sigaddset(&block, SIGPIPE);
+      sigaddset(&block, SIGINT);
+      sigaddset(&block, SIGTERM);
       pthread_sigmask(SIG_BLOCK, &block, nullptr);
       WriteAll(pipe, bytes_.data(), bytes_.size());
       ::close(pipe);
@@ -77,6 +81,95 @@ class MusicFeed {
   std::vector<uint8_t> bytes_;
   std::thread worker_;
 };
+
+// The descriptor on which ffmpeg reads the music.
+constexpr int MUSIC_FD = 3;
+
+// How long ffmpeg may take to complete the file once asked to stop before it is killed.
+constexpr int STOP_GRACE_MS = 3000;
+
+// Starts program with argv: the frames pipe as its standard input and the music pipe (or -1) as
+// MUSIC_FD, in a process group of its own (Ctrl-C on the terminal reaches only us, and we end the
+// stream cleanly), with the default dispositions of the signals we catch or ignore while
+// recording. It is tied to the calling thread, the program's main thread: should that end without
+// reaping it (a crash, a fatal error, SIGKILL, a second Ctrl-C), the kernel kills ffmpeg too, so
+// that it never outlives the program. 0 with *child set, or the errno of what failed.
+int StartFfmpeg(const std::string& program, const std::vector<char*>& argv, int framesFd, int musicFd,
+                pid_t* child) {
+  // The child reports a failed exec through this pipe; a successful exec closes it.
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    const int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return error;
+  }
+  if (pid == 0) {
+    // Only async-signal-safe calls from here to the exec: the program may have other threads.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have died before the line above took effect.
+    if (::getppid() != parent) ::_exit(127);
+    ::setpgid(0, 0);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (int number : {SIGPIPE, SIGINT, SIGTERM}) ::sigaction(number, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (::dup2(framesFd, STDIN_FILENO) < 0 || (musicFd >= 0 && ::dup2(musicFd, MUSIC_FD) < 0)) {
+      const int error = errno;
+      ssize_t written = ::write(report[1], &error, sizeof error);
+      (void)written;
+      ::_exit(127);
+    }
+    ::execve(program.c_str(), argv.data(), environ);
+    const int error = errno;
+    ssize_t written = ::write(report[1], &error, sizeof error);
+    (void)written;
+    ::_exit(127);
+  }
+  ::close(report[1]);
+  int error = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
+  if (got == ssize_t(sizeof error)) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return error;
+  }
+  *child = pid;
+  return 0;
+}
+
+// Waits for ffmpeg to end and reaps it; returns its wait status. A signal that interrupts the
+// wait (the program catches only Ctrl-C and SIGTERM while it records) means the user wants out
+// while ffmpeg is still busy: ffmpeg is asked to stop, which it does by completing the file as far
+// as it goes, and is killed when it has not done so within STOP_GRACE_MS; *stopped says so.
+int WaitForFfmpeg(pid_t child, bool* stopped) {
+  int status = 0;
+  *stopped = false;
+  if (::waitpid(child, &status, 0) == child) return status;
+  if (errno != EINTR) return status;
+  *stopped = true;
+  ::kill(child, SIGTERM);
+  for (int waited = 0; waited < STOP_GRACE_MS; waited += 10) {
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return status;
+    const struct timespec pause {0, 10'000'000};
+    ::nanosleep(&pause, nullptr);
+  }
+  ::kill(child, SIGKILL);
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
 
 class FfmpegWriter : public VideoWriter {
  public:
@@ -100,12 +193,12 @@ class FfmpegWriter : public VideoWriter {
     // End of input: ffmpeg encodes what it has, writes the file's index and exits.
     ::close(pipe_);
     pipe_ = -1;
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
+    bool stopped = false;
+    const int status = WaitForFfmpeg(child_, &stopped);
     child_ = -1;
     // ffmpeg has ended, so the music pipe has no reader left and the feed ends too.
     music_.reset();
+    if (stopped && error_.empty()) error_ = "stopped while ffmpeg was still completing the video";
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       if (error_.empty()) error_ = "ffmpeg failed (its message is above)";
     }
@@ -124,9 +217,6 @@ class FfmpegWriter : public VideoWriter {
   size_t frameBytes_;
   std::unique_ptr<ReplacingFile> output_;  // the new file ffmpeg writes, renamed over the path at the end
 };
-
-// The descriptor on which ffmpeg reads the music.
-constexpr int MUSIC_FD = 3;
 
 }  // namespace
 
@@ -169,15 +259,29 @@ std::vector<std::string> FfmpegArguments(const std::string& outputPath, const Fr
       "-f", "rawvideo", "-pixel_format", "bgr0",
       "-video_size", std::to_string(frameFormat.width) + "x" + std::to_string(frameFormat.height),
       "-framerate", std::to_string(frameFormat.fps), "-i", "pipe:0"};
+  const double length = frameFormat.frames > 0 ? double(frameFormat.frames) / frameFormat.fps : 0.0;
   if (!musicInput.empty()) {
     // Frame k of the video (time k / fps) shows the show at musicStart + k / fps: the music is
-    // cut to begin at musicStart, so that picture and sound meet exactly. Then it is padded with
-    // silence and cut where the video ends (also when the recording was stopped).
-    char start[32];
-    std::snprintf(start, sizeof start, "%.9f", musicStart);
+    // cut to begin at musicStart, so that picture and sound meet exactly, and to end with the
+    // recording. Then it is padded with silence and cut where the video ends (also when the
+    // recording was stopped). The samples are timed by their count from the first, as the show's
+    // mixer plays them, never by the file's own timestamps: an Ogg file whose granule positions
+    // say 2^62 plays in the show, but its timestamps would keep ffmpeg waiting for sound that
+    // never comes.
+    char trim[80];
+    if (length > 0) {
+      std::snprintf(trim, sizeof trim, "atrim=start=%.9f:end=%.9f", musicStart, musicStart + length);
+    } else {
+      std::snprintf(trim, sizeof trim, "atrim=start=%.9f", musicStart);
+    }
     args.insert(args.end(), {"-i", musicInput, "-map", "0:v", "-map", "1:a", "-af",
-                             std::string("atrim=start=") + start + ",asetpts=PTS-STARTPTS,apad",
+                             std::string("asetpts=N/SR/TB,") + trim + ",asetpts=PTS-STARTPTS,apad",
                              "-shortest"});
+  }
+  if (length > 0) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9f", length);
+    args.insert(args.end(), {"-t", seconds});
   }
   if (IsH264Container(outputPath)) {
     bool chromaHalved = frameFormat.scale % 2 == 0;
@@ -233,26 +337,8 @@ std::unique_ptr<VideoWriter> OpenFfmpegWriter(const std::string& path, const Fra
     ::close(fds[1]);
     return nullptr;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
-  if (musicFds[0] >= 0) posix_spawn_file_actions_adddup2(&actions, musicFds[0], MUSIC_FD);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Its own process group: Ctrl-C on the terminal reaches only us, and we end the stream cleanly.
-  // Default dispositions, whatever we ignore or catch while recording.
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  int result = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  int result = StartFfmpeg(program, argv, fds[0], musicFds[0], &child);
   ::close(fds[0]);
   if (musicFds[0] >= 0) ::close(musicFds[0]);
   if (result != 0) {

@@ -8,6 +8,14 @@
 
 #include "base/mem_chunk.h"
 
+// Music files larger than this are refused before any decoding: the show runs silent. The show's
+// 120 s take 21 MB as uncompressed CD-quality WAV (16-bit stereo at 44.1 kHz), and 92 MB even as
+// 32-bit float stereo at 96 kHz, the largest form a track is handed over in; so no real track
+// comes near, while a decoder is never given hundreds of megabytes to work through.
+constexpr int64_t MUSIC_FILE_MAX_SIZE = int64_t{128} << 20;
+// Why MusicStart and MusicProbe refuse such a file.
+inline constexpr const char* MUSIC_TOO_LARGE = "the music file is larger than 128 MiB, far more than any track of the show";
+
 // Keeps the chunk for the whole run and starts it paused, so that not one sample is heard before
 // MusicPlay. Returns 0 for an empty chunk (nothing else happens), else 1, also when playback could
 // not start: then "Error in music!" and the library's reason are printed and the show runs silent.

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/sdl/ogg_trim.h"
+
 namespace {
 
 struct MusicState {
@@ -100,11 +102,21 @@ namespace {
 // Loads the track from the bytes and starts it paused on the open device: the steps that decide
 // whether the music plays at all. Null with the mixer's error set when it does not.
 Mix_Music* BeginPaused(const uint8_t* data, int32_t size) {
+  if (size > MUSIC_FILE_MAX_SIZE) {
+    Mix_SetError("%s", MUSIC_TOO_LARGE);
+    return nullptr;
+  }
   if (WavChannelCountUnusable(data, size)) {
     Mix_SetError("WAV file with an unusable channel count");
     return nullptr;
   }
-  SDL_RWops* source = SDL_RWFromConstMem(data, size);
+  // The Ogg decoder is given the pages only: what trails the last one would cost it minutes.
+  const size_t used = OggDataEnd({data, size_t(size)});
+  if (used == 0) {
+    Mix_SetError("Ogg data without a whole page at its end");
+    return nullptr;
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(data, int(used));
   Mix_Music* stream = source != nullptr ? Mix_LoadMUS_RW(source, 1) : nullptr;
   if (stream == nullptr) return nullptr;
   Mix_HookMusic(HoldMusic, nullptr);
@@ -172,7 +184,7 @@ std::string MusicReplace(MemChunk chunk) {
 
 std::string MusicProbe(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return "no music file";
-  if (bytes.size() > size_t(INT32_MAX)) return "the music file is too large";
+  if (bytes.size() > size_t(MUSIC_FILE_MAX_SIZE)) return MUSIC_TOO_LARGE;
   // SDL's "dummy" audio driver: a device that takes the samples and plays nothing.
   const char* previous = SDL_GetHint(SDL_HINT_AUDIODRIVER);
   const std::string previousDriver = previous != nullptr ? previous : "";

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/web/web_platform.h"
@@ -136,6 +137,12 @@ void Apply() {
 int MusicStart(MemChunk chunk) {
   if (chunk.size == 0 || chunk.data == nullptr) return 0;
   MusicStop();
+  if (chunk.size > MUSIC_FILE_MAX_SIZE) {
+    std::printf("Error in music!\n%s\n", MUSIC_TOO_LARGE);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the music cannot be played: the show runs silent\n", chunk.name.c_str());
+    return 1;
+  }
   music.chunk = std::move(chunk);
   music.started = true;
   playing = false;
@@ -146,7 +153,7 @@ int MusicStart(MemChunk chunk) {
 // The browser decodes only asynchronously: the bytes are checked for the containers it decodes.
 std::string MusicProbe(std::span<const uint8_t> bytes) {
   if (bytes.empty()) return "no music file";
-  if (bytes.size() > size_t(INT32_MAX)) return "the music file is too large";
+  if (bytes.size() > size_t(MUSIC_FILE_MAX_SIZE)) return MUSIC_TOO_LARGE;
   const auto starts = [&](const char* magic, size_t at = 0) {
     const size_t n = std::strlen(magic);
     return bytes.size() >= at + n && std::memcmp(bytes.data() + at, magic, n) == 0;

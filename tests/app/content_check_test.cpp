@@ -2,6 +2,8 @@
 #include "app/content_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,9 @@
 
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "platform/music.h"
+#include "tests/content/content_archive.h"
+#include "tests/support/command.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -159,6 +164,82 @@ TEST_F(ContentCheck, ChecksTheSyncFileWhenThereIsOne) {
     } else {
       EXPECT_EQ(err.find("sync.txt"), std::string::npos) << err;
     }
+  }
+}
+
+// The program run in a folder with the arguments, killed when it is not done within the seconds.
+struct ProgramRun {
+  int code = -1;       // its exit code; -1 when it ended otherwise (killed at the time limit)
+  std::string output;  // standard output and standard error
+};
+
+ProgramRun RunProgram(const std::string& folder, const std::string& arguments, int limit) {
+  const testsupport::CommandResult result =
+      testsupport::RunCommand("cd '" + folder + "' && exec timeout -s KILL " + std::to_string(limit) + " '" +
+                              QV_BINARY_DIR + "/qvdemo' " + arguments + " 2>&1");
+  ProgramRun run;
+  run.output = result.output;
+  // timeout reports a child it had to kill as 128 + 9.
+  if (WIFEXITED(result.status) && WEXITSTATUS(result.status) != 128 + SIGKILL) run.code = WEXITSTATUS(result.status);
+  return run;
+}
+
+// A FIFO in place of the archive (do0z.avi, or the archive --check is given) is passed over at
+// once with a message naming it, in every mode that opens the archive: nothing waits for someone
+// to write into it. Without an archive the show's files are missing here, so every run ends with a
+// problem, but ends.
+TEST(ArchiveOpen, AFifoInPlaceOfTheArchiveEndsEveryModeAtOnce) {
+  testsupport::TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "do0z.avi").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((folder / "f").c_str(), 0600), 0);
+  // An existing output makes the recorder ask whether it is one of the show's files.
+  folder.Write("old.y4m", "from before");
+  struct Case {
+    const char* arguments;
+    const char* message;
+  } cases[] = {
+      {"--check", "do0z.avi: not a regular file"},
+      {"--check f", "f: not a regular file"},
+      {"--bench --frames 1", "Archive do0z.avi is not a regular file"},
+      {"--record new.y4m --frames 1", "Archive do0z.avi is not a regular file"},
+      {"--record old.y4m --overwrite --frames 1", "Archive do0z.avi is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 60);
+    ASSERT_NE(run.code, -1) << "still running after 60 s:\n" << run.output;
+    EXPECT_NE(run.code, EXIT_NORMAL) << run.output;
+    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+  }
+}
+
+// Music far larger than any track is refused before anything decodes it, and music whose Ogg
+// pages are followed by zeros up to the size limit plays: --check and --record answer in seconds
+// (the decoder, given the zeros, would take minutes). The show's other files are missing here, so
+// the runs end with problems; the lines about the music are what counts.
+TEST(MusicSize, LongMusicFilesAreAnsweredInSeconds) {
+  testsupport::TempFolder folder;
+  const std::vector<uint8_t>& ogg = content_test::Pack().at("qv2.ogg");
+  struct Case {
+    const char* what;
+    uintmax_t size;  // the pack's track followed by zeros up to this size (a sparse file)
+    const char* arguments;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"200 MiB of zeros after the track", ogg.size() + (uintmax_t{200} << 20), "--check",
+       {std::string("qv2.ogg: the show cannot play it (") + MUSIC_TOO_LARGE + ")"}},
+      {"200 MiB of zeros after the track", ogg.size() + (uintmax_t{200} << 20), "--record frames/ --frames 1",
+       {std::string("Error in music!\n") + MUSIC_TOO_LARGE, "\"qv2.ogg\" cannot be played: the recording has no sound"}},
+      {"zeros up to the limit", uintmax_t(MUSIC_FILE_MAX_SIZE), "--check",
+       {"\nqv2.ogg          " + std::to_string(MUSIC_FILE_MAX_SIZE) + " bytes, plays\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + c.arguments);
+    folder.Write("qv2.ogg", ogg);
+    std::filesystem::resize_file(folder / "qv2.ogg", c.size);
+    const ProgramRun run = RunProgram(folder.path.string(), c.arguments, 120);
+    ASSERT_NE(run.code, -1) << "still running after 120 s:\n" << run.output;
+    for (const std::string& line : c.lines) EXPECT_NE(run.output.find(line), std::string::npos) << line << " in\n" << run.output;
   }
 }
 

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -34,6 +35,7 @@
 #include "tests/show/frame_statistics.h"
 #include "tests/support/command.h"
 #include "tests/support/mixer_decode.h"
+#include "tests/support/ogg_pages.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
@@ -537,5 +539,107 @@ TEST(Recorder, NoTemporaryFileIsLeftOnAnyWayOut) {
     if (c.interruptAfter == 0) {
       EXPECT_FALSE(fs::exists(mp4));
     }
+  }
+}
+
+namespace {
+
+// Whether the process runs: a zombie (ended, not yet reaped by whoever adopted it) does not.
+bool Running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z';
+}
+
+// Waits until the condition holds; false when it still does not after the seconds.
+bool WaitUntil(const std::function<bool()>& condition, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// The exit code of the started program, or -1 when it has not ended within the seconds (it is
+// killed then).
+int ExitCodeWithin(pid_t pid, int seconds) {
+  int status = 0;
+  if (!WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, seconds)) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+}  // namespace
+
+// An Ogg track whose granule positions all say 2^62 (with right checksums) plays in the show. A
+// recording of 30 frames at 60 fps gets the first half second of it, as the show plays it, and
+// ffmpeg ends with the recording, rather than squeezing in the whole track behind it.
+TEST(Recorder, MusicWhoseTimestampsLieEndsWithTheRecording) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed (scripts/setup.sh --test installs it)";
+  ASSERT_TRUE(fs::exists(PACK));
+  TempFolder work;
+  fs::create_symlink(PACK, work / "do0z.avi");
+  work.Write("qv2.ogg", testsupport::WithGranulePositions(content_test::Pack().at("qv2.ogg"), int64_t{1} << 62));
+  const pid_t pid = StartProgram({"--record", "show.mp4", "--frames", "30"}, work.path.string());
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(ExitCodeWithin(pid, 120), EXIT_NORMAL) << "the recording did not end well within 120 s";
+  const std::string pcm = RunCommand("ffmpeg -v error -i '" + (work / "show.mp4") + "' -map 0:a -f s16le -ac 1 -ar 44100 -").output;
+  EXPECT_NEAR(double(pcm.size() / 2) / 44100, 0.5, 0.05);
+  int loudest = 0;
+  for (size_t i = 0; i + 1 < pcm.size(); i += 2) loudest = std::max(loudest, std::abs(int(int16_t(uint8_t(pcm[i]) | uint8_t(pcm[i + 1]) << 8))));
+  EXPECT_GT(loudest, 1000) << "the recording's sound is silent";
+}
+
+// ffmpeg never outlives the program: not when the program is stopped (SIGTERM) while ffmpeg, done
+// with the frames, does not end (it is asked to stop, then killed), nor when the program itself is
+// killed while recording (the kernel ends ffmpeg with it). The ffmpeg here is a script that takes
+// the frames, then sleeps on and ignores SIGTERM, as an ffmpeg that spins would.
+TEST(Recorder, FfmpegNeverOutlivesTheProgram) {
+  ASSERT_TRUE(fs::exists(PACK));
+  TempFolder work, tools;
+  fs::create_symlink(PACK, work / "do0z.avi");
+  const std::string pidFile = tools / "ffmpeg.pid", framesTaken = tools / "frames.taken";
+  std::ofstream(tools / "ffmpeg") << "#!/bin/sh\ntrap '' TERM\necho $$ > '" << pidFile << ".new'\nmv '" << pidFile
+                                  << ".new' '" << pidFile << "'\ncat > /dev/null\n: > '" << framesTaken
+                                  << "'\nexec sleep 600\n";
+  fs::permissions(tools / "ffmpeg", fs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  ScopedEnv searchPath("PATH", (tools.path.string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).c_str());
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    bool killed;  // the program is killed while recording; else stopped while it waits for ffmpeg
+  } cases[] = {
+      {"SIGTERM while ffmpeg does not end", {"--record", "show.mp4", "--frames", "3", "--fps", "10"}, false},
+      {"the program killed while recording", {"--record", "show.mp4", "--fps", "10"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(pidFile);
+    fs::remove(framesTaken);
+    fs::remove(work / "show.mp4");
+    const pid_t pid = StartProgram(c.arguments, work.path.string());
+    ASSERT_GT(pid, 0);
+    if (c.killed) {
+      ASSERT_TRUE(WaitUntil([&] { return fs::exists(pidFile); }, 120)) << "ffmpeg was not started within 120 s";
+      kill(pid, SIGKILL);
+      EXPECT_EQ(ExitCodeWithin(pid, 10), 1000 + SIGKILL);
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return fs::exists(framesTaken); }, 120)) << "the frames did not reach ffmpeg within 120 s";
+      kill(pid, SIGTERM);
+      const int code = ExitCodeWithin(pid, 30);
+      EXPECT_NE(code, -1) << "the program still waits for ffmpeg 30 s after SIGTERM";
+      EXPECT_EQ(code, EXIT_RECORD_FAILED);
+    }
+    const pid_t ffmpeg = std::atoi(ReadText(pidFile).c_str());
+    ASSERT_GT(ffmpeg, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !Running(ffmpeg); }, 10)) << "ffmpeg outlived the program";
+    if (Running(ffmpeg)) kill(ffmpeg, SIGKILL);
   }
 }

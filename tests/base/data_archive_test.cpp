@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limit.h"
 #include "tests/support/zip_writer.h"
 
 namespace {
@@ -265,6 +266,31 @@ TEST_F(DataArchiveTest, NonRegularFilesAreSkippedWithoutWaiting) {
   }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a non-regular file was read, or the archive's copy was not taken";
+}
+
+// A FIFO under the archive's name is passed over at once with a line naming it, as if there were
+// no archive: the files on disk are still found, and ShowFileAt still answers. In a child process,
+// so that an open that waits fails the test instead of hanging it.
+TEST_F(DataArchiveTest, AFifoAsTheArchiveIsPassedOverWithoutWaiting) {
+  ASSERT_EQ(mkfifo("do0z.avi", 0600), 0);
+  WriteFile("bk.png", "disk-bk");
+  const testsupport::ChildOutcome outcome = testsupport::RunWithin(5, [] {
+    testing::internal::CaptureStdout();
+    const int opened = dataArchive.Open("do0z.avi");
+    const std::string out = testing::internal::GetCapturedStdout();
+    bool ok = true;
+    auto expect = [&ok](bool condition, const char* what) {
+      if (!condition) std::fprintf(stderr, "not so: %s\n", what);
+      ok = ok && condition;
+    };
+    expect(opened == 0 && dataArchive.isOpen == 0 && dataArchive.name.empty(), "the archive is not open");
+    expect(out == "\nArchive do0z.avi is not a regular file: not opened!\n", "the line naming it");
+    expect(Text(dataArchive.Read("bk.png")) == "disk-bk", "a file on disk is still read");
+    expect(ShowFileAt("bk.png", "do0z.avi", {"bk.png"}) == "bk.png", "ShowFileAt answers");
+    expect(ShowFileAt("do0z.avi", "do0z.avi") == "do0z.avi", "ShowFileAt knows the archive's name");
+    return ok;
+  });
+  EXPECT_EQ(outcome, testsupport::ChildOutcome::PASSED) << testsupport::OutcomeName(outcome);
 }
 
 TEST_F(DataArchiveTest, OversizedDiskFileIsRefusedWithoutReadingIt) {

@@ -311,9 +311,20 @@ TEST(VideoWriter, FfmpegArgumentsKeepPixelsSharpAndMapTheMusic) {
   std::vector<std::string> silent = FfmpegArguments("a.mp4", FrameFormat{512, 384, 60, 2}, "");
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-i"), 1);
   EXPECT_EQ(std::count(silent.begin(), silent.end(), "-shortest"), 0);
-  // The music is cut to begin at the moment the first frame shows.
+  // The music is cut to begin at the moment the first frame shows, its samples timed by their count.
   std::vector<std::string> late = FfmpegArguments("a.mp4", FrameFormat{512, 384, 60, 2}, "pipe:3", 37.0166666);
-  EXPECT_NE(std::find(late.begin(), late.end(), "atrim=start=37.016666600,asetpts=PTS-STARTPTS,apad"), late.end());
+  EXPECT_NE(std::find(late.begin(), late.end(), "asetpts=N/SR/TB,atrim=start=37.016666600,asetpts=PTS-STARTPTS,apad"),
+            late.end());
+  EXPECT_EQ(std::count(late.begin(), late.end(), "-t"), 0);
+  // A recording of known length ends its music there, and its output at the latest there too.
+  std::vector<std::string> bounded =
+      FfmpegArguments("a.mp4", FrameFormat{512, 384, 60, 2, 30}, "pipe:3", 37.0166666);
+  EXPECT_NE(std::find(bounded.begin(), bounded.end(),
+                      "asetpts=N/SR/TB,atrim=start=37.016666600:end=37.516666600,asetpts=PTS-STARTPTS,apad"),
+            bounded.end());
+  const auto t = std::find(bounded.begin(), bounded.end(), "-t");
+  ASSERT_NE(t, bounded.end());
+  EXPECT_EQ(*(t + 1), "0.500000000");
 }
 
 // ffmpeg takes "name:rest" for one of its protocols: "pipe:1.mkv" would go to standard output and

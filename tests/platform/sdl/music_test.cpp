@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,9 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/content/content_archive.h"
 #include "tests/support/chunks.h"
 #include "tests/support/scoped_env.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/time_limit.h"
 #include "tests/support/wav_writer.h"
 
 namespace {
@@ -239,6 +242,43 @@ TEST_F(MusicTest, ProbeAnswersWhetherTheShowWouldPlayTheTrack) {
   }
   EXPECT_FALSE(fs::exists(output)) << "the probe opened the configured audio driver";
   EXPECT_STREQ(SDL_GetHint(SDL_HINT_AUDIODRIVER), "disk");
+}
+
+// Music over the size limit is refused before anything decodes it, by the probe and by the start,
+// which names the file; Ogg pages followed by zeros up to the limit are probed and started at once
+// (the decoder, given the zeros, would take minutes). Each case runs in a child process with a
+// time limit, so that a decoder that crawls fails the test instead of stalling it.
+TEST_F(MusicTest, LongMusicIsBoundedBeforeTheDecoderSeesIt) {
+  const std::vector<uint8_t>& track = content_test::Pack().at("qv2.ogg");
+  struct Case {
+    const char* what;
+    size_t size;  // the track followed by zeros up to this size
+    bool plays;
+  } cases[] = {
+      {"zeros after the track up to the limit", size_t(MUSIC_FILE_MAX_SIZE), true},
+      {"one byte more", size_t(MUSIC_FILE_MAX_SIZE) + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = track;
+    bytes.resize(c.size, 0);
+    const testsupport::ChildOutcome outcome = testsupport::RunWithin(120, [&] {
+      const std::string reason = MusicProbe(bytes);
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      MusicStart(ChunkFromBytes(bytes, "qv2.ogg"));
+      const std::string out = testing::internal::GetCapturedStdout();
+      const std::string err = testing::internal::GetCapturedStderr();
+      const double position = MusicPosition();
+      MusicStop();
+      const bool ok = c.plays ? reason.empty() && out.empty() && position >= 0.0
+                              : reason == MUSIC_TOO_LARGE && out == std::string("Error in music!\n") + MUSIC_TOO_LARGE + "\n" &&
+                                    err.find("qv2.ogg: the music cannot be played") != std::string::npos;
+      if (!ok) std::fprintf(stderr, "probe: '%s'\nstart: '%s' '%s'\n", reason.c_str(), out.c_str(), err.c_str());
+      return ok;
+    });
+    EXPECT_EQ(outcome, testsupport::ChildOutcome::PASSED) << testsupport::OutcomeName(outcome);
+  }
 }
 
 // Ending the program while the track plays (a fatal data error's exit) must stop the mixer's
