@@ -12,6 +12,7 @@
 #include "app/timeline.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/pack_path.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ bool InstallShowSync(SyncTables& tables) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The pack is looked for beside the program and in the installed data folders as well.
+  packLookup.folders = PackFolders(PackPlacesOfProcess());
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {

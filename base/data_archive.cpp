@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/pack_path.h"
+
 DataArchive dataArchive;
 
 namespace {
@@ -106,9 +108,11 @@ const char* ReadMember(unzFile zip, int64_t declared, std::unique_ptr<uint8_t[]>
 int DataArchive::Open(const char* name) {
   // The archive being replaced is never used again, so it is closed rather than left open.
   if (handle != nullptr) unzClose(static_cast<unzFile>(handle));
-  handle = unzOpen(name);
+  // A bare name is looked for beyond the working directory (base/pack_path.h).
+  const std::string path = PackPath(name);
+  handle = unzOpen(path.c_str());
   if (handle != nullptr) isOpen = 1;
-  this->name = handle != nullptr ? name : "";
+  this->name = handle != nullptr ? path : "";
   return handle != nullptr ? 1 : 0;
 }
 
