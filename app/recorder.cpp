@@ -12,6 +12,7 @@
 
 #include "image/image.h"
 #include "base/data_archive.h"
+#include "base/pack_path.h"
 #include "base/fatal.h"
 #include "capture/progress.h"
 #include "app/content_check.h"
@@ -123,7 +124,8 @@ std::string OutputRefusal(const RecordRequest& request) {
   }
   std::vector<std::string> showFiles = ShowFileNames();
   for (const std::string& path : existing) {
-    const std::string showFile = ShowFileAt(path, "do0z.avi", showFiles);
+    // The archive where the show finds it: beside the program or installed as well as here.
+    const std::string showFile = ShowFileAt(path, PackPath("do0z.avi").c_str(), showFiles);
     if (!showFile.empty()) {
       return "refusing to record onto " + path + ": it is the show's own \"" + showFile +
              "\", which the show reads; choose another name";
