@@ -50,7 +50,7 @@ snapshot "$target/../before-$$"
 
 cp "$deb" "$target/tmp/"
 install_began=$SECONDS
-in_root apt-get install -y -qq "/tmp/$(basename "$deb")" >"$target/tmp/install.log" 2>&1 ||
+in_root apt-get install -y -q "/tmp/$(basename "$deb")" >"$target/tmp/install.log" 2>&1 ||
   { cat "$target/tmp/install.log" >&2; fail "apt-get install ./$(basename "$deb")"; }
 installed_after=$((SECONDS - install_began))
 as_viewer 'mkdir -p first && cd first && qvdemo --record frame.y4m --frames 1 >/dev/null 2>&1' ||
@@ -58,6 +58,7 @@ as_viewer 'mkdir -p first && cd first && qvdemo --record frame.y4m --frames 1 >/
 first_frame=$((SECONDS - install_began))
 say "apt-get install took ${installed_after} s; the first frame came ${first_frame} s after it began"
 
+grep -E '^(Need to get|After this operation)' "$target/tmp/install.log" | sed 's/^/package_check:         /' || true
 added=$(comm -13 "$target/../before-$$.packages" <(in_root dpkg-query -W -f '${Package}\n' | sort))
 say "apt-get install added $(wc -l <<<"$added") packages"
 compilers=$(grep -E '^(gcc|g\+\+|cpp|clang|cmake|make|binutils)(-[0-9]+)?$|-dev$' <<<"$added" || true)
