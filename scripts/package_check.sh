@@ -16,13 +16,17 @@ began=$SECONDS
 say() { printf 'package_check: %4d s  %s\n' $((SECONDS - began)) "$*"; }
 fail() { echo "package_check: FAILED: $*" >&2; exit 1; }
 target=$(mktemp -d /var/tmp/qvdemo-package-check.XXXXXX)
+# The new system's root: readable by its users, as / is.
+chmod 755 "$target"
 cleanup() {
   umount "$target/proc" 2>/dev/null || true
   # Never into a mount left behind.
   rm -rf --one-file-system "$target"
 }
 trap cleanup EXIT
-in_root() { chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"; }
+in_root() {
+  chroot "$target" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"
+}
 as_viewer() { chroot "$target" /usr/sbin/runuser -l viewer -c "$1"; }
 
 debootstrap --variant=minbase bookworm "$target" "$mirror" >"$target.log" 2>&1 || {

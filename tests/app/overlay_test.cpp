@@ -76,7 +76,7 @@ TEST_F(OverlayTest, DrawsIntoACopyOfTheBandsAndNeverIntoTheScreen) {
   EXPECT_EQ(composed[row * WIDTH + 100] & 0xFFFFFF, 0u);
 }
 
-// The first line's rows of the top band, split at a column: the pixels left of it and right of it.
+// The pixels of the first line of the top band from column fromX up to toX.
 std::vector<uint32_t> FirstLine(const uint32_t* composed, int fromX, int toX) {
   std::vector<uint32_t> pixels;
   for (int y = 3; y < 3 + 8; ++y) pixels.insert(pixels.end(), composed + y * WIDTH + fromX, composed + y * WIDTH + toX);
@@ -91,10 +91,10 @@ TEST_F(OverlayTest, NamesTheArchiveInUseAtTheRightOfTheFirstLine) {
                            "/a/very/long/folder/name/that/does/not/fit/on/the/line/at/all/beside/the/time/do0z.avi"}) {
     dataArchive.name = name;
     const uint32_t* composed = ComposeOverlay(frameBufferState.screenBuffer);
-    lefts.push_back(FirstLine(composed, 0, WIDTH / 2));
+    lefts.push_back(FirstLine(composed, 0, 200));  // the show time and part: " 12.000 S   PART 1 ..."
     rights.push_back(FirstLine(composed, WIDTH / 2, WIDTH));
   }
-  // The show time at the left is never overdrawn, however long the path.
+  // The show time and part at the left are never overdrawn, however long the path.
   for (const auto& left : lefts) EXPECT_EQ(left, lefts[0]);
   // Each name draws differently: no archive, the working directory's, the installed one, a long one.
   for (size_t a = 0; a < rights.size(); ++a) {

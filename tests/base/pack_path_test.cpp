@@ -33,7 +33,7 @@ TEST(PackPath, FoldersFollowTheXdgVariables) {
       {"empty counts as unset", "", "", "/home/v",
        {"/opt/q", "/home/v/.local/share/games/qvdemo", "/usr/local/share/games/qvdemo", "/usr/share/games/qvdemo",
         "/inst/games/qvdemo"}},
-      {"both set, in their order", "/x/home", "/d1:/d2/",
+      {"both set, in their order", "/x/home", "/d1:/d2/", "/home/v",
        {"/opt/q", "/x/home/games/qvdemo", "/d1/games/qvdemo", "/d2/games/qvdemo", "/inst/games/qvdemo"}},
       {"a relative data home is ignored, not replaced by the default", "rel/home", "/d1", "/home/v",
        {"/opt/q", "/d1/games/qvdemo", "/inst/games/qvdemo"}},
