@@ -3,17 +3,23 @@
 # compares every file the two runs made, byte for byte; SHA256SUMS is compared without the video's
 # line. With --against DIR, the first run is the release already made in DIR (by ./release.sh, the
 # video left out of the comparison) and only one more run is made. Exit 1 on any difference.
-# Usage: scripts/check_reproducible.sh [--against DIR] [WORK_DIR]     (default build/reproducible)
+# With --compare DIR1 DIR2, compares two releases already made and runs nothing.
+# Usage: scripts/check_reproducible.sh [--against DIR | --compare DIR1 DIR2] [WORK_DIR]
+#        (default WORK_DIR build/reproducible)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 first=""
-if [[ ${1:-} == --against ]]; then first=$(cd "$2" && pwd); shift 2; fi
+runs=(one two)
+if [[ ${1:-} == --against ]]; then first=$(cd "$2" && pwd); runs=(two); shift 2; fi
+if [[ ${1:-} == --compare ]]; then first=$(cd "$2" && pwd); second=$(cd "$3" && pwd); runs=(); shift 3; fi
 work=${1:-$root/build/reproducible}
-rm -rf "$work"
-mkdir -p "$work"
 began=$SECONDS
-runs=(two)
-[[ -n $first ]] || { runs=(one two); first=$work/one; }
+if ((${#runs[@]} > 0)); then
+  rm -rf "$work"
+  mkdir -p "$work"
+  [[ -n $first ]] || first=$work/one
+  second=$work/two
+fi
 for run in "${runs[@]}"; do
   "$root/release.sh" --no-video --out "$work/$run" >"$work/$run.log" 2>&1 || {
     tail -n 30 "$work/$run.log" >&2
@@ -21,7 +27,6 @@ for run in "${runs[@]}"; do
     exit 1
   }
 done
-second=$work/two
 list() { (cd "$1" && find . -type f ! -name '*.mp4' ! -name SHA256SUMS | LC_ALL=C sort); }
 files=$(list "$first")
 [[ $files == "$(list "$second")" ]] || {
