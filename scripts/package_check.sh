@@ -89,7 +89,9 @@ snapshot "$target/../after-$$"
 left_packages=$(diff "$target/../before-$$.packages" "$target/../after-$$.packages" || true)
 left_files=$(diff "$target/../before-$$.files" "$target/../after-$$.files" || true)
 rm -f "$target/../before-$$".* "$target/../after-$$".*
-[[ -z $left_packages ]] || fail "packages differ after the purge: $left_packages"
-[[ -z $left_files ]] || fail "files differ after the purge: $left_files"
+# Both are said before failing, so that one run shows everything left behind.
+[[ -z $left_packages ]] || echo "package_check: packages differ after the purge: $left_packages" >&2
+[[ -z $left_files ]] || echo "package_check: files differ after the purge: $left_files" >&2
+[[ -z $left_packages && -z $left_files ]] || fail "the purge left something behind (above)"
 say "purging qvdemo and what it pulled in left no package and no file behind"
 echo "package_check: passed in $((SECONDS - began)) s"
