@@ -3,7 +3,8 @@
 # then runs the suite again on a Release build with the scalar forms only (QV_SIMD=OFF, no SSE2 or
 # AVX2 code, as on a processor without them), then the WebAssembly build's tests under Node.js and
 # in headless Chromium, then a short whole-show benchmark, then every fuzz target for a bounded time
-# (QV_FUZZ_SECONDS each, 0 to skip). A failed build, benchmark or fuzz run stops the script at once;
+# (QV_FUZZ_SECONDS each, 0 to skip), and with QV_PACKAGE_CHECK=1 the Debian package's check on a
+# minimal Debian 12 (scripts/package_check.sh). A failed build, benchmark or fuzz run stops the script at once;
 # a failed test does not keep the other suites from running, and the script ends with each suite's
 # count, each step's time, and exit code 1 when any suite failed.
 set -euo pipefail
@@ -51,6 +52,16 @@ step_start "WebAssembly suite (Node.js, headless Chromium)"
 web_rc=0
 (. scripts/web_env.sh && ctest --test-dir build/web --output-on-failure -L web) 2>&1 | tee build/web/logs/ctest.log || web_rc=$?
 step_end
+
+# On request (QV_PACKAGE_CHECK=1): the Debian package, installed, used and purged on a minimal
+# Debian 12 made by debootstrap (it downloads a base system: several minutes).
+if [[ ${QV_PACKAGE_CHECK:-0} == 1 ]]; then
+  step_start "Debian package and its check on a minimal bookworm"
+  bash scripts/setup.sh --release
+  deb=$(scripts/deb_build.sh build/package)
+  scripts/package_check.sh "$deb"
+  step_end
+fi
 
 # A short whole-show benchmark: every part, at a fixed step of 1/5 s (600 frames).
 step_start "whole-show benchmark"

@@ -23,6 +23,7 @@
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/pack_path.h"
 #include "base/zip_open.h"
 #include "platform/music.h"
 #include "app/music_file.h"
@@ -278,8 +279,12 @@ std::vector<std::string> ShowFileNames() {
   return names;
 }
 
-int CheckContent(const char* archive) {
+int CheckContent(const char* archiveName) {
   SetMessageBoxHook(nullptr);
+  // The archive the show would open under this name (base/pack_path.h), said first.
+  const std::string found = PackPath(archiveName);
+  const char* archive = found.c_str();
+  std::printf("archive: %s\n", archive);
   int problems = 0;
   const ArchiveState state = ArchiveStateOf(archive);
   switch (state) {

@@ -14,6 +14,7 @@
 #include "app/timeline.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/pack_path.h"
 
 namespace {
 
@@ -36,6 +37,8 @@ bool InstallShowSync(SyncTables& tables) {
 
 int main(int argc, char** argv) {
   StartupTimingBegin();
+  // The pack is looked for beside the program and in the installed data folders as well.
+  packLookup.folders = PackFolders(PackPlacesOfProcess());
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, options, error)) {

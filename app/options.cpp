@@ -200,19 +200,42 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
   return true;
 }
 
+std::vector<HelpLine> OptionHelp() {
+  std::vector<HelpLine> lines;
+  for (const OptionDef& option : OPTION_TABLE) {
+    std::string what = option.name;
+    if (option.valueName != nullptr) what += std::string(" ") + option.valueName;
+    lines.push_back({what, option.help});
+  }
+  return lines;
+}
+
+std::vector<HelpLine> KeyHelp() {
+  return {
+      {"Escape, Q", "end the show"},
+      {"F11, Alt+Enter", "switch between full screen and a window"},
+      {"F12", "write the screen to qvdemo-0001.png, qvdemo-0002.png, ... in the working directory"},
+      {"Space", "pause and resume (with --tap: tap a cue for the track tapped)"},
+      {"1 to 4", "with --tap: tap a cue for that track"},
+      {"Left, Right", "1 s back or on (with Shift: 5 s)"},
+      {"Page Up, Page Down", "the start of the part (or of the part before), the next part"},
+      {"Home", "from the beginning"},
+      {"Tab", "show or hide the maker's overlay"},
+      {"G", "gentle mode on or off"},
+  };
+}
+
 std::string UsageText() {
+  auto column = [](std::string left) {
+    left = "  " + left;
+    if (left.size() < 22) left.resize(22, ' ');
+    return left + "  ";
+  };
   std::string text = "usage: qvdemo [options]\n"
                      "Plays the show full screen; Escape ends it.\n"
-                     "keys: F11 or Alt+Enter full screen / window, F12 screenshot, Space pause,\n"
-                     "      Left / Right 1 s back / on (Shift: 5 s), Page Up / Page Down part before /\n"
-                     "      after, Home from the beginning, Tab the overlay, G gentle mode, Escape or Q end;\n"
-                     "      with --tap, Space and 1 to 4 tap cues instead\n"
-                     "options:\n";
-  for (const OptionDef& option : OPTION_TABLE) {
-    std::string left = std::string("  ") + option.name;
-    if (option.valueName != nullptr) left += std::string(" ") + option.valueName;
-    if (left.size() < 22) left.resize(22, ' ');
-    text += left + "  " + option.help + "\n";
-  }
+                     "keys:\n";
+  for (const HelpLine& key : KeyHelp()) text += column(key.what) + key.does + "\n";
+  text += "options:\n";
+  for (const HelpLine& option : OptionHelp()) text += column(option.what) + option.does + "\n";
   return text;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the command line asked for. No arguments at all plays the show full screen.
 struct Options {
@@ -40,5 +41,14 @@ struct Options {
 // naming the mistake.
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
-// The usage text: a synopsis and one line per option.
+// One entry of the help: what to type (an option with its value, or keys) and what it does. The
+// usage text and the manual page are both made from these lists.
+struct HelpLine {
+  std::string what;
+  std::string does;
+};
+std::vector<HelpLine> OptionHelp();
+std::vector<HelpLine> KeyHelp();
+
+// The usage text: a synopsis, the keys and one line per option.
 std::string UsageText();

@@ -9,6 +9,7 @@
 #include "app/scrub.h"
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
+#include "base/data_archive.h"
 #include "base/frame_timer.h"
 #include "image/image.h"
 #include "image/pixel_font.h"
@@ -49,6 +50,16 @@ int DrawWrapped(Image image, int y, const std::string& text, uint32_t colour, in
   return y;
 }
 
+// The archive in use, at the right end of the first line, cut from the left to the room the line
+// leaves (the end of a path says the most).
+void DrawPackName(Image screen, int y, int usedCharacters) {
+  std::string text = "PACK " + (dataArchive.name.empty() ? std::string("NONE") : dataArchive.name);
+  const int room = LINE_LENGTH - usedCharacters - 3;
+  if (room < 8) return;
+  if (int(text.size()) > room) text = "PACK ..." + text.substr(text.size() - size_t(room - 8));
+  DrawPixelText(screen, WIDTH - 4 - int(text.size()) * GLYPH_ADVANCE, y, text, DIM);
+}
+
 void DrawStatusLines(Image screen) {
   const float clock = timeline.showClock;
   const int part = timeline.currentPart;
@@ -58,6 +69,7 @@ void DrawStatusLines(Image screen) {
                 double(clock - partStart));
   int y = 3;
   DrawPixelText(screen, 4, y, line, TEXT);
+  DrawPackName(screen, y, int(std::strlen(line)));
   y += LINE_HEIGHT;
   std::snprintf(line, sizeof line, "FRAME %.2f MS, RUN IN %.2f MS%s%s", double(frameTimer.timeStep) * 1000.0,
                 overlay.frameSeconds * 1000.0, viewer.paused ? "   PAUSED" : "", gentle.on ? "   GENTLE" : "");

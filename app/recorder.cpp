@@ -12,6 +12,7 @@
 
 #include "image/image.h"
 #include "base/data_archive.h"
+#include "base/pack_path.h"
 #include "base/fatal.h"
 #include "base/replacing_file.h"
 #include "capture/progress.h"

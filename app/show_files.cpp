@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/pack_path.h"
+#include "base/zip_open.h"
 #include "app/content_check.h"
 #include "app/music_file.h"
 #include "app/sync_file.h"
@@ -40,7 +42,9 @@ bool IsDiskName(const std::string& name) {
 
 std::vector<std::string> MemberNames(const std::string& archive) {
   std::vector<std::string> names;
-  unzFile zip = unzOpen(archive.c_str());
+  // Opened as the show opens it: a regular file only, never waiting on a FIFO.
+  ZipOpenFault fault = ZipOpenFault::NONE;
+  unzFile zip = OpenZip(archive.c_str(), &fault);
   if (zip == nullptr) return names;
   for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
     char name[512];
@@ -72,9 +76,12 @@ std::string ByIdentity(const ShowFileSet& files, const std::string& path) {
 ShowFileSet GatherShowFiles(const std::string& archive, const std::vector<std::string>& furtherNames) {
   ShowFileSet files;
   Add(files, archive, archive);
+  // The archive where the show finds it: beside the program or installed as well as here.
+  const std::string found = PackPath(archive.c_str());
+  if (found != archive) Add(files, found, archive);
   std::vector<std::string> names = ShowFileNames();
   names.emplace_back(SYNC_FILE_NAME);
-  for (const std::string& name : MemberNames(archive)) names.push_back(name);
+  for (const std::string& name : MemberNames(found)) names.push_back(name);
   names.insert(names.end(), furtherNames.begin(), furtherNames.end());
   for (const std::string& name : names) {
     if (!IsDiskName(name)) continue;

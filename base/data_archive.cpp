@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/pack_path.h"
 #include "base/zip_open.h"
 
 DataArchive dataArchive;
@@ -110,13 +111,15 @@ const char* ReadMember(unzFile zip, int64_t declared, std::unique_ptr<uint8_t[]>
 int DataArchive::Open(const char* name) {
   // The archive being replaced is never used again, so it is closed rather than left open.
   if (handle != nullptr) unzClose(static_cast<unzFile>(handle));
+  // A bare name is looked for beyond the working directory (base/pack_path.h).
+  const std::string path = PackPath(name);
   ZipOpenFault fault = ZipOpenFault::NONE;
-  handle = OpenZip(name, &fault);
+  handle = OpenZip(path.c_str(), &fault);
   // Only a name that is there but cannot be an archive is worth a line: without an archive the
   // show still finds its files on disk.
-  if (fault == ZipOpenFault::NOT_REGULAR) Report("\nArchive %s is not a regular file: not opened!\n", name);
+  if (fault == ZipOpenFault::NOT_REGULAR) Report("\nArchive %s is not a regular file: not opened!\n", path.c_str());
   if (handle != nullptr) isOpen = 1;
-  this->name = handle != nullptr ? name : "";
+  this->name = handle != nullptr ? path : "";
   return handle != nullptr ? 1 : 0;
 }
 

@@ -24,7 +24,7 @@ struct PinnedFile {
 struct DataArchive {
   void* handle = nullptr;  // the open zip archive (minizip unzFile), or null
   int isOpen = 0;          // 1 once an Open has succeeded; a later failed Open leaves it at 1
-  std::string name;        // the name the open archive was opened by; "" when none is open
+  std::string name;        // the path the open archive was opened by; "" when none is open
   // While set, Read serves these files and nothing else, whatever the disk and the archive hold
   // (a reload loads exactly the bytes its trial load was given); a name not among them is missing.
   const std::vector<PinnedFile>* pinned = nullptr;
@@ -32,9 +32,9 @@ struct DataArchive {
   // read); empty: none.
   std::function<void(const MemChunk& chunk)> readHook;
 
-  // Opens the zip archive by name in place of the current one; 1 on success, 0 if not: silently
-  // when there is no such file or it is no zip archive, with a line when the name is a FIFO, a
-  // device or a folder (never waiting for it).
+  // Opens the zip archive by name in place of the current one, a bare name where PackPath finds it;
+  // 1 on success, 0 if not: silently when there is no such file or it is no zip archive, with a
+  // line when the name is a FIFO, a device or a folder (never waiting for it).
   int Open(const char* name);
   // The whole file; size 0 (and no data) when it is found nowhere or is damaged.
   MemChunk Read(const char* name);

@@ -13,10 +13,14 @@ PACKAGES=(
 # LWO2 reader, ffmpeg for video capture, and python3 to send a window its close request; clang with
 # its fuzzer and sanitizer runtimes for the fuzz targets.
 # --record: ffmpeg alone, for recording the show to a video file.
+# --release: Debian's packaging tools and validators, and brotli, for release.sh.
+# --package-check: debootstrap, for scripts/package_check.sh.
 case "${1:-}" in
   --test) PACKAGES+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils assimp-utils
-                     ffmpeg python3 clang libclang-rt-14-dev) ;;
+                     ffmpeg python3 clang libclang-rt-14-dev desktop-file-utils appstream man-db brotli) ;;
   --record) PACKAGES+=(ffmpeg) ;;
+  --release) PACKAGES+=(dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream man-db brotli git) ;;
+  --package-check) PACKAGES+=(debootstrap) ;;
 esac
 
 # Every run brings the named packages to the versions the distribution serves today: apt-get install

@@ -15,6 +15,7 @@
 #include "platform/music.h"
 #include "tests/content/content_archive.h"
 #include "tests/support/command.h"
+#include "base/pack_path.h"
 #include "tests/support/png_writer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/zip_writer.h"
@@ -30,7 +31,10 @@ class ContentCheck : public ::testing::Test {
     if (!std::filesystem::exists(PACK)) GTEST_SKIP() << "the content pack is not built";
     folder.Enter();
   }
-  void TearDown() override { DataArchiveReset(); }
+  void TearDown() override {
+    DataArchiveReset();
+    PackLookupReset();
+  }
 
   testsupport::TempFolder folder;
 };
@@ -45,6 +49,28 @@ TEST_F(ContentCheck, TheGeneratedPackPasses) {
   ASSERT_NE(music, std::string::npos) << out;
   EXPECT_NE(out.substr(music, out.find('\n', music + 1) - music).find("bytes, plays"), std::string::npos) << out;
   EXPECT_NE(out.find("every file of the show loads"), std::string::npos);
+}
+
+// The default name is looked up as the show looks it up, and the check says which archive it took:
+// an installed pack when the working directory has none, the working directory's over it.
+TEST_F(ContentCheck, SaysWhichArchiveItChecks) {
+  const std::filesystem::path installed = folder.path / "share" / "games" / "qvdemo";
+  std::filesystem::create_directories(installed);
+  std::filesystem::create_symlink(PACK, installed / "do0z.avi");
+  packLookup.folders = {installed.string()};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CheckContent("do0z.avi"), EXIT_NORMAL);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("archive: " + (installed / "do0z.avi").string() + "\n", 0), 0u) << out;
+  EXPECT_NE(out.find("every file of the show loads from " + (installed / "do0z.avi").string()), std::string::npos);
+
+  testsupport::WriteZip("do0z.avi", {{"bk.png", "not a picture"}});
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CheckContent("do0z.avi"), EXIT_FATAL_DATA);
+  out = testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.rfind("archive: do0z.avi\n", 0), 0u) << out;
 }
 
 TEST_F(ContentCheck, ReportsEveryBrokenFileAndFails) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/timeline.h"
+#include "base/data_archive.h"
 #include "image/image.h"
 
 namespace {
@@ -26,6 +27,7 @@ class OverlayTest : public ::testing::Test {
     FrameBufferRelease();
     TimelineReset();
     OverlayReset();
+    DataArchiveReset();
   }
 };
 
@@ -72,4 +74,36 @@ TEST_F(OverlayTest, DrawsIntoACopyOfTheBandsAndNeverIntoTheScreen) {
   EXPECT_GT(Brightness(coming), Brightness(fired) * 3 / 2);
   // No track has a cue at the present moment's left edge of the strip.
   EXPECT_EQ(composed[row * WIDTH + 100] & 0xFFFFFF, 0u);
+}
+
+// The pixels of the first line of the top band from column fromX up to toX.
+std::vector<uint32_t> FirstLine(const uint32_t* composed, int fromX, int toX) {
+  std::vector<uint32_t> pixels;
+  for (int y = 3; y < 3 + 8; ++y) pixels.insert(pixels.end(), composed + y * WIDTH + fromX, composed + y * WIDTH + toX);
+  return pixels;
+}
+
+TEST_F(OverlayTest, NamesTheArchiveInUseAtTheRightOfTheFirstLine) {
+  timeline.showClock = 12.0f;
+  timeline.currentPart = 1;
+  std::vector<std::vector<uint32_t>> lefts, rights;
+  for (const char* name : {"", "do0z.avi", "/usr/share/games/qvdemo/do0z.avi",
+                           "/a/very/long/folder/name/that/does/not/fit/on/the/line/at/all/beside/the/time/do0z.avi"}) {
+    dataArchive.name = name;
+    const uint32_t* composed = ComposeOverlay(frameBufferState.screenBuffer);
+    lefts.push_back(FirstLine(composed, 0, 200));  // the show time and part: " 12.000 S   PART 1 ..."
+    rights.push_back(FirstLine(composed, WIDTH / 2, WIDTH));
+  }
+  // The show time and part at the left are never overdrawn, however long the path.
+  for (const auto& left : lefts) EXPECT_EQ(left, lefts[0]);
+  // Each name draws differently: no archive, the working directory's, the installed one, a long one.
+  for (size_t a = 0; a < rights.size(); ++a) {
+    for (size_t b = a + 1; b < rights.size(); ++b) EXPECT_NE(rights[a], rights[b]) << a << " and " << b;
+  }
+  // The long path keeps its end: the last column of the line's room holds ink.
+  int inkAtTheEnd = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = WIDTH / 2 - 16; x < WIDTH / 2; ++x) inkAtTheEnd += (rights[3][size_t(y * WIDTH / 2 + x)] & 0xFFFFFF) != 0;
+  }
+  EXPECT_GT(inkAtTheEnd, 0);
 }

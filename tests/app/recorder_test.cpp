@@ -28,6 +28,7 @@
 #include "app/sync_file.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"
+#include "base/pack_path.h"
 #include "app/gentle.h"
 #include "capture/video_writer.h"
 #include "image/image.h"
@@ -368,6 +369,24 @@ TEST(Recorder, AFailedRecordingLeavesNothingBehind) {
       EXPECT_TRUE(fs::is_empty(work / "sub"));
     }
   }
+}
+
+// A pack the show finds beyond the working directory (beside the program, installed) is the show's
+// own as well: a recording onto it is refused, --overwrite or not.
+TEST(Recorder, RecordingOntoAPackFoundElsewhereIsRefused) {
+  TempFolder work;
+  work.Enter();
+  const fs::path beside = work.path / "program";
+  fs::create_directory(beside);
+  WriteZip((beside / "do0z.avi").string(), {{"bk.png", "zip-bk"}});
+  const std::string archive = ReadText((beside / "do0z.avi").string());
+  packLookup.folders = {beside.string()};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(RecordShow({(beside / "do0z.avi").string(), 10, 0, 1, 0.0f, true}), EXIT_RECORD_FAILED);
+  const std::string err = testing::internal::GetCapturedStderr();
+  PackLookupReset();
+  EXPECT_NE(err.find("refusing to record onto"), std::string::npos) << err;
+  EXPECT_EQ(ReadText((beside / "do0z.avi").string()), archive);
 }
 
 // An earlier recording is not replaced without --overwrite: a file, or a folder that holds frames
