@@ -55,6 +55,20 @@ bool ReplacingFile::Open(const std::string& path, std::string& error, bool keepE
     error = "cannot create " + path + ": not a file name";
     return false;
   }
+  // A FIFO or a device has no contents to keep and cannot be renamed over meaningfully: a pipe's
+  // reader waits on that very name. Opening it waits for the reader, as writing into a pipe does.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode))) {
+    stream_ = std::fopen(path.c_str(), "wbe");
+    if (stream_ == nullptr) {
+      error = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    path_ = path;
+    temporary_ = path;
+    pipe_ = true;
+    return true;
+  }
   for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
     const std::string temporary = folder + ".qv" + RandomLetters() + extension;
     // O_EXCL: never an existing name, nor a link planted under it; 0666 less the umask is the
@@ -101,7 +115,7 @@ bool ReplacingFile::Commit(std::string& error, bool durable) {
   if (stream_ != nullptr) {
     bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
     int code = errno;
-    if (ok && durable && ::fsync(::fileno(stream_)) != 0) {
+    if (ok && durable && !pipe_ && ::fsync(::fileno(stream_)) != 0) {
       ok = false;
       code = errno;
     }
@@ -111,6 +125,11 @@ bool ReplacingFile::Commit(std::string& error, bool durable) {
       Discard();
       return false;
     }
+  }
+  if (pipe_) {
+    temporary_.clear();
+    pipe_ = false;
+    return true;
   }
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
     error = "cannot write " + path_ + ": " + std::strerror(errno);
@@ -128,7 +147,7 @@ bool ReplacingFile::CommitNew(const std::string& name, std::string& error, bool&
     return false;
   }
   if (stream_ != nullptr) {
-    const bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && ::fsync(::fileno(stream_)) == 0;
+    const bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && (pipe_ || ::fsync(::fileno(stream_)) == 0);
     const int code = errno;
     if (!CloseStream(error)) return false;
     if (!ok) {
@@ -136,6 +155,11 @@ bool ReplacingFile::CommitNew(const std::string& name, std::string& error, bool&
       Discard();
       return false;
     }
+  }
+  if (pipe_) {
+    temporary_.clear();
+    pipe_ = false;
+    return true;
   }
   if (::link(temporary_.c_str(), name.c_str()) != 0) {
     exists = errno == EEXIST;
@@ -151,8 +175,9 @@ bool ReplacingFile::CommitNew(const std::string& name, std::string& error, bool&
 void ReplacingFile::Discard() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty() && !pipe_) ::unlink(temporary_.c_str());
   temporary_.clear();
+  pipe_ = false;
 }
 
 bool ReplaceFileWith(const std::string& path, std::span<const uint8_t> bytes, std::string& error, bool durable) {

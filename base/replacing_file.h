@@ -9,7 +9,8 @@
 // A new temporary file beside path that becomes path only when committed: the rename replaces
 // whatever the name is (a file, a hard link, a symbolic link) and never writes through it, and an
 // interrupted write leaves the old file whole. The temporary is removed on any failure, by Discard
-// and by the destructor when it was never committed.
+// and by the destructor when it was never committed. A name that is a pipe or a device (a FIFO another
+// program reads, /dev/null) is written straight into, as nothing there can be lost or replaced.
 class ReplacingFile {
  public:
   ReplacingFile() = default;
@@ -42,6 +43,7 @@ class ReplacingFile {
   std::string path_;
   std::string temporary_;  // "" when there is none
   std::FILE* stream_ = nullptr;
+  bool pipe_ = false;  // path is a pipe or a device, written straight into; temporary_ is path
 };
 
 // Writes bytes to path through a ReplacingFile. False with error set when anything fails.

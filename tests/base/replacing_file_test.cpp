@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/temp_folder.h"
@@ -119,4 +120,31 @@ TEST(ReplacingFile, AFailureNamesTheFileAndLeavesNoTemporary) {
     EXPECT_EQ(Entries(folder.path), std::vector<std::string>{"sub"});
     EXPECT_EQ(Entries(folder / "sub"), std::vector<std::string>{"inside"});
   }
+}
+
+// A FIFO under the name is another program's input: the bytes go into it (no temporary file, no
+// rename that would leave the reader waiting on a pipe nobody writes), and it stays a FIFO.
+TEST(ReplacingFile, APipeUnderTheNameIsWrittenStraightInto) {
+  TempFolder folder;
+  const std::string pipe = folder.path.string() + "/show.y4m";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    std::FILE* in = std::fopen(pipe.c_str(), "rb");
+    if (in == nullptr) return;
+    char buffer[64];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) received.append(buffer, n);
+    std::fclose(in);
+  });
+  ReplacingFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(pipe, error, true)) << error;
+  std::fputs("YUV4MPEG2 frames", file.stream());
+  EXPECT_TRUE(file.Commit(error)) << error;
+  reader.join();
+  EXPECT_EQ(received, "YUV4MPEG2 frames");
+  struct stat info {};
+  ASSERT_EQ(::stat(pipe.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(Entries(folder.path), std::vector<std::string>{"show.y4m"});
 }
