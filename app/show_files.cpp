@@ -2,7 +2,6 @@
 #include "app/show_files.h"
 
 #include <sys/stat.h>
-#include <unzip.h>
 
 #include <cctype>
 #include <filesystem>
@@ -40,22 +39,6 @@ bool IsDiskName(const std::string& name) {
   return true;
 }
 
-std::vector<std::string> MemberNames(const std::string& archive) {
-  std::vector<std::string> names;
-  // Opened as the show opens it: a regular file only, never waiting on a FIFO.
-  ZipOpenFault fault = ZipOpenFault::NONE;
-  unzFile zip = OpenZip(archive.c_str(), &fault);
-  if (zip == nullptr) return names;
-  for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
-    char name[512];
-    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
-      names.emplace_back(name);
-    }
-  }
-  unzClose(zip);
-  return names;
-}
-
 void Add(ShowFileSet& files, const std::string& path, const std::string& name) {
   files.paths.push_back({Resolved(path), name});
   struct stat info {};
@@ -81,7 +64,7 @@ ShowFileSet GatherShowFiles(const std::string& archive, const std::vector<std::s
   if (found != archive) Add(files, found, archive);
   std::vector<std::string> names = ShowFileNames();
   names.emplace_back(SYNC_FILE_NAME);
-  for (const std::string& name : MemberNames(found)) names.push_back(name);
+  for (const std::string& name : ZipMemberNames(found.c_str())) names.push_back(name);
   names.insert(names.end(), furtherNames.begin(), furtherNames.end());
   for (const std::string& name : names) {
     if (!IsDiskName(name)) continue;

@@ -178,46 +178,6 @@ MemChunk DataArchive::Look(const char* name) {
   return chunk;
 }
 
-namespace {
-
-bool SameFile(const struct stat& a, const char* path) {
-  struct stat b {};
-  return ::stat(path, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// The names of the archive's members; none when it is not a zip archive.
-std::vector<std::string> MemberNames(const char* archiveName) {
-  std::vector<std::string> names;
-  unzFile zip = OpenZip(archiveName);
-  if (zip == nullptr) return names;
-  for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
-    char name[256];
-    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
-      names.emplace_back(name);
-    }
-  }
-  unzClose(zip);
-  return names;
-}
-
-}  // namespace
-
-std::string ShowFileAt(const std::string& path, const char* archiveName,
-                       const std::vector<std::string>& furtherNames) {
-  struct stat target {};
-  if (::stat(path.c_str(), &target) != 0) return "";
-  if (SameFile(target, archiveName)) return archiveName;
-  std::vector<std::string> names = MemberNames(archiveName);
-  names.insert(names.end(), furtherNames.begin(), furtherNames.end());
-  for (const std::string& name : names) {
-    if (!IsSafeDiskName(name.c_str())) continue;
-    if (SameFile(target, name.c_str())) return name;
-    const std::string underData = "data/" + name;
-    if (SameFile(target, underData.c_str())) return underData;
-  }
-  return "";
-}
-
 int DataArchive::Has(const char* name) {
   if (IsSafeDiskName(name)) {
     int64_t length = 0;

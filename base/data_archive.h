@@ -49,13 +49,5 @@ struct DataArchive {
 
 extern DataArchive dataArchive;
 
-// Which file of the show path is, compared by identity (device and inode, after following links),
-// so that no other spelling of the name or link escapes: the archive archiveName itself, or a
-// file on disk that Read would take in place of one of the archive's members (in the working
-// directory or under "data/"), or one of the given further names there. "" when it is none of
-// them (also when path does not exist). Writers use it to refuse to write over the show's data.
-std::string ShowFileAt(const std::string& path, const char* archiveName,
-                       const std::vector<std::string>& furtherNames = {});
-
 // Closes the archive and puts the module back to its initial state.
 void DataArchiveReset();

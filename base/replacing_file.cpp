@@ -107,28 +107,33 @@ bool ReplacingFile::CloseStream(std::string& error) {
   return true;
 }
 
-bool ReplacingFile::Commit(std::string& error, bool durable) {
+bool ReplacingFile::Complete(const std::string& name, bool durable, std::string& error) {
   if (temporary_.empty()) {
-    error = "cannot write " + path_ + ": it was not opened";
+    error = "cannot write " + name + ": it was not opened";
     return false;
   }
   if (stream_ != nullptr) {
     bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
     int code = errno;
+    // A pipe or a device cannot be synced, and holds nothing to keep.
     if (ok && durable && !pipe_ && ::fsync(::fileno(stream_)) != 0) {
       ok = false;
       code = errno;
     }
     if (!CloseStream(error)) return false;
     if (!ok) {
-      error = "cannot write " + path_ + ": " + std::strerror(code);
+      error = "cannot write " + name + ": " + std::strerror(code);
       Discard();
       return false;
     }
   }
+  return true;
+}
+
+bool ReplacingFile::Commit(std::string& error, bool durable) {
+  if (!Complete(path_, durable, error)) return false;
   if (pipe_) {
-    temporary_.clear();
-    pipe_ = false;
+    Discard();
     return true;
   }
   if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
@@ -142,23 +147,9 @@ bool ReplacingFile::Commit(std::string& error, bool durable) {
 
 bool ReplacingFile::CommitNew(const std::string& name, std::string& error, bool& exists) {
   exists = false;
-  if (temporary_.empty()) {
-    error = "cannot write " + name + ": it was not opened";
-    return false;
-  }
-  if (stream_ != nullptr) {
-    const bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0 && (pipe_ || ::fsync(::fileno(stream_)) == 0);
-    const int code = errno;
-    if (!CloseStream(error)) return false;
-    if (!ok) {
-      error = "cannot write " + name + ": " + std::strerror(code);
-      Discard();
-      return false;
-    }
-  }
+  if (!Complete(name, true, error)) return false;
   if (pipe_) {
-    temporary_.clear();
-    pipe_ = false;
+    Discard();
     return true;
   }
   if (::link(temporary_.c_str(), name.c_str()) != 0) {

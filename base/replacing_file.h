@@ -40,6 +40,10 @@ class ReplacingFile {
   void Discard();
 
  private:
+  // Flushes, syncs when durable and closes the stream; false with error (naming name) set and the
+  // temporary removed when any step fails or nothing was opened.
+  bool Complete(const std::string& name, bool durable, std::string& error);
+
   std::string path_;
   std::string temporary_;  // "" when there is none
   std::FILE* stream_ = nullptr;

@@ -48,3 +48,17 @@ unzFile OpenZip(const char* path, ZipOpenFault* fault) {
   if (fault != nullptr) *fault = why;
   return zip;
 }
+
+std::vector<std::string> ZipMemberNames(const char* path) {
+  std::vector<std::string> names;
+  unzFile zip = OpenZip(path);
+  if (zip == nullptr) return names;
+  for (int result = unzGoToFirstFile(zip); result == UNZ_OK; result = unzGoToNextFile(zip)) {
+    char name[512];
+    if (unzGetCurrentFileInfo64(zip, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK) {
+      names.emplace_back(name);
+    }
+  }
+  unzClose(zip);
+  return names;
+}

@@ -3,6 +3,9 @@
 
 #include <unzip.h>
 
+#include <string>
+#include <vector>
+
 // Why OpenZip gave no archive.
 enum class ZipOpenFault {
   NONE,
@@ -16,3 +19,7 @@ enum class ZipOpenFault {
 // to it) and taken only when that very descriptor is a regular file, so nothing can be swapped in
 // between the check and the reads. Null when there is no archive; fault, when given, says why.
 unzFile OpenZip(const char* path, ZipOpenFault* fault = nullptr);
+
+// The names of the members of the zip archive at path, opened as OpenZip opens it; none when it is
+// not a zip archive.
+std::vector<std::string> ZipMemberNames(const char* path);

@@ -1,5 +1,6 @@
 // Tests of the data archive: lookup order, case-insensitive members, copies, and damaged archives.
 #include "base/data_archive.h"
+#include "base/zip_open.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -269,7 +270,7 @@ TEST_F(DataArchiveTest, NonRegularFilesAreSkippedWithoutWaiting) {
 }
 
 // A FIFO under the archive's name is passed over at once with a line naming it, as if there were
-// no archive: the files on disk are still found, and ShowFileAt still answers. In a child process,
+// no archive: the files on disk are still found, and its member list is empty. In a child process,
 // so that an open that waits fails the test instead of hanging it.
 TEST_F(DataArchiveTest, AFifoAsTheArchiveIsPassedOverWithoutWaiting) {
   ASSERT_EQ(mkfifo("do0z.avi", 0600), 0);
@@ -286,8 +287,7 @@ TEST_F(DataArchiveTest, AFifoAsTheArchiveIsPassedOverWithoutWaiting) {
     expect(opened == 0 && dataArchive.isOpen == 0 && dataArchive.name.empty(), "the archive is not open");
     expect(out == "\nArchive do0z.avi is not a regular file: not opened!\n", "the line naming it");
     expect(Text(dataArchive.Read("bk.png")) == "disk-bk", "a file on disk is still read");
-    expect(ShowFileAt("bk.png", "do0z.avi", {"bk.png"}) == "bk.png", "ShowFileAt answers");
-    expect(ShowFileAt("do0z.avi", "do0z.avi") == "do0z.avi", "ShowFileAt knows the archive's name");
+    expect(ZipMemberNames("do0z.avi").empty(), "its member list is empty");
     return ok;
   });
   EXPECT_EQ(outcome, testsupport::ChildOutcome::PASSED) << testsupport::OutcomeName(outcome);
