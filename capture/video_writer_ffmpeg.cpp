@@ -2,7 +2,10 @@
 // music file fed to it through a second pipe (no temporary file).
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sys/prctl.h>
+#define QV_HAVE_PDEATHSIG 1
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +112,9 @@ int StartFfmpeg(const std::string& program, const std::vector<char*>& argv, int 
   }
   if (pid == 0) {
     // Only async-signal-safe calls from here to the exec: the program may have other threads.
+#ifdef QV_HAVE_PDEATHSIG
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
     // The program may have died before the line above took effect.
     if (::getppid() != parent) ::_exit(127);
     ::setpgid(0, 0);
