@@ -74,9 +74,12 @@ set(QV_WEB_CAPTURING_TESTS
   DecodePngFailureTest.DamagedFilesGiveAnEmptyImageAndTheName
   CreateSphere.RefusesSlicesItsIndicesCannotHold
   RenderStateTest.RegistryRefusesThe256thTexture
+  RenderStateTest.AdoptTextureKeepsTheImageAsCreateTextureWouldCopyIt
   DrawSceneTest.SceneFrameEqualsHandSubmittedFrame
   LoadMotionTest.RejectionsKeepThePreviousMotionAndNameTheSizeAndTheFile
-  LoadPngTextureTest.MissingFileIsRegisteredEmptyAndStillReturnsOne)
+  LoadPngTextureTest.MissingFileIsRegisteredEmptyAndStillReturnsOne
+  # Hard and symbolic links, which Node.js's raw file system does not make.
+  SyncFile.WriteTextFileReplacesWholeOrRefuses)
 # Parameterised suites and tests carry a prefix and a suffix.
 list(TRANSFORM QV_WEB_CAPTURING_TESTS PREPEND "*")
 list(TRANSFORM QV_WEB_CAPTURING_TESTS APPEND "*")
