@@ -23,7 +23,7 @@ void AddFolder(std::vector<std::string>& folders, std::string folder) {
 }
 
 void AddDataFolder(std::vector<std::string>& folders, const std::string& base) {
-  // The specification: every path in these variables is absolute; a relative one is invalid.
+  // Every path in these variables is absolute by the XDG rules; a relative one is invalid.
   if (base.empty() || base[0] != '/') return;
   AddFolder(folders, (base.back() == '/' ? base : base + "/") + PACK_SUBFOLDER);
 }

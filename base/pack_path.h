@@ -1,6 +1,5 @@
 // Where the show's archive is found when it is opened by its bare name: the working directory,
-// data/, beside the program, then the data folders of the XDG base directory specification and the
-// installed data folder.
+// data/, beside the program, then the desktop's XDG data folders and the installed data folder.
 #pragma once
 
 #include <string>
@@ -22,7 +21,7 @@ struct PackPlaces {
 // The folders searched after the working directory and data/, in order, each once: the program's
 // folder, $XDG_DATA_HOME (or $HOME/.local/share when unset or empty), each of $XDG_DATA_DIRS (or
 // /usr/local/share and /usr/share when unset or empty), each with PACK_SUBFOLDER appended, then the
-// installed folder. Relative paths in the variables are ignored, as the specification says.
+// installed folder. Relative paths in the variables are ignored: the XDG rules allow only absolute ones.
 std::vector<std::string> PackFolders(const PackPlaces& places);
 
 // The places of this process: /proc/self/exe, the folder the build installs to, the environment.
