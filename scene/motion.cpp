@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "scene/scene.h"
-
 namespace {
 
 MotionKey* AppendKey(MotionChannel& channel) {
@@ -132,18 +130,15 @@ void EvaluateTcb(float t, const MotionKey* a, const MotionKey* b, float out[3]) 
   }
 }
 
-void SceneObject::Animate(float deltaFrames) {
-  localTime += deltaFrames;
-  const float t = localTime;
-  if (!motion) return;
-  EvaluateChannel(motion->position, t, position, nullptr);
-  EvaluateChannel(motion->rotation, t, rotation, nullptr);
-  EvaluateChannel(motion->scale, t, scale, DEFAULT_SCALE);
+void EvaluateMotion(const Motion& motion, float t, MotionPose& pose) {
+  EvaluateChannel(motion.position, t, pose.position, nullptr);
+  EvaluateChannel(motion.rotation, t, pose.rotation, nullptr);
+  EvaluateChannel(motion.scale, t, pose.scale, DEFAULT_SCALE);
   // alpha and fov are evaluated as vectors like the others; only the first component is kept.
-  float alphaVector[3] = {alpha, 0.0f, 0.0f};
-  EvaluateChannel(motion->alpha, t, alphaVector, DEFAULT_ALPHA);
-  alpha = alphaVector[0];
-  float fovVector[3] = {fov, 0.0f, 0.0f};
-  EvaluateChannel(motion->fov, t, fovVector, DEFAULT_FOV);
-  fov = fovVector[0];
+  float alphaVector[3] = {*pose.alpha, 0.0f, 0.0f};
+  EvaluateChannel(motion.alpha, t, alphaVector, DEFAULT_ALPHA);
+  *pose.alpha = alphaVector[0];
+  float fovVector[3] = {*pose.fov, 0.0f, 0.0f};
+  EvaluateChannel(motion.fov, t, fovVector, DEFAULT_FOV);
+  *pose.fov = fovVector[0];
 }

@@ -36,6 +36,19 @@ struct Motion {
   MotionKey* AddFovKey();
 };
 
+// Where an object's motion puts it: its channels' values, written over in place (a channel without
+// keys leaves position and rotation as they are and writes its default to the others).
+struct MotionPose {
+  float* position;  // three floats
+  float* rotation;  // three floats
+  float* scale;     // three floats
+  float* alpha;
+  float* fov;
+};
+
+// Evaluates every channel of motion at t (frames) into pose.
+void EvaluateMotion(const Motion& motion, float t, MotionPose& pose);
+
 // Segment evaluation between keys a and b at time t (frames); each writes three floats to out.
 void EvaluateLinear(float t, const MotionKey* a, const MotionKey* b, float out[3]);
 void EvaluateTcb(float t, const MotionKey* a, const MotionKey* b, float out[3]);

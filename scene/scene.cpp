@@ -166,3 +166,10 @@ bool RestoreScenePlay(Scene& scene, const ScenePlay& play) {
 size_t ScenePlayBytes(const ScenePlay& play) {
   return play.objects.capacity() * sizeof(ObjectPose) + play.morphPositions.capacity() * sizeof(float);
 }
+
+void SceneObject::Animate(float deltaFrames) {
+  localTime += deltaFrames;
+  if (!motion) return;
+  MotionPose pose{position, rotation, scale, &alpha, &fov};
+  EvaluateMotion(*motion, localTime, pose);
+}
