@@ -9,6 +9,7 @@
 #include "image/image.h"
 #include "parts/parts.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "scene/xml_scene.h"
 #include "base/data_archive.h"
 #include "base/fatal.h"

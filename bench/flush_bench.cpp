@@ -11,6 +11,7 @@
 #include "render/matrix.h"
 #include "render/render_state.h"
 #include "scene/sprites.h"
+#include "render/renderer.h"
 #include "render/triangle_list.h"
 #include "tests/support/submit_mesh_reference.h"
 

@@ -1,8 +1,13 @@
 // Sutherland-Hodgman clipping of one polygon against the five view planes.
 #pragma once
 
-#include "render/render_state.h"
 #include "render/render_vertex.h"
+
+// A plane through or near the eye: a point is inside when nx*x + ny*y + nz*z >= threshold.
+struct ClipPlane {
+  float nx = 0, ny = 0, nz = 0;
+  float threshold = 0;
+};
 
 // Room for any polygon the five passes can make. A convex polygon gains at most one corner per
 // plane (3 + 5 = 8), but corners made of NaN, infinities or rounding can make a polygon that is

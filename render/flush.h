@@ -4,35 +4,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/zeroed_array.h"
 #include "render/projection.h"
 #include "render/render_vertex.h"
+#include "render/sort_list.h"
 
 constexpr float DEPTH_BIAS = 500.0f;
 constexpr float DEPTH_SCALE = 65.0f;
 constexpr float DEPTH_ONE_THIRD = 0.33333334f;  // 1/3 in single precision: sum of depths to mean
 
-// One triangle that survived the flush's tests; always moved as a whole record.
-struct SortEntry {
-  uint16_t depthKey = 0;  // larger = farther
-  int32_t triangle = 0;   // index in the triangle list
-  int32_t texture = -1;   // the triangle's texture id, or -1 when CAP_TEXTURE was off
-  int32_t wireframe = 0;
-};
-
-// The flush's survivors. entries and the sort's scratch array hold MAX_TRIANGLES records each and
-// are allocated once (RendererInit, or the first DepthSort), never per flush, as zeroed pages: a
-// record is written whole before it is read, so none needs its declared first value.
-struct SortList {
-  ZeroedArray<SortEntry> entries;
-  ZeroedArray<SortEntry> scratch;  // DepthSort's copy of the entries between its two passes
-  int count = 0;
-};
-
-extern SortList sortList;
-
-void SortListInit();   // allocates the entries and the scratch array; count 0
-void SortListReset();  // frees them: back to the initial value
 
 // Projects, culls and sorts the triangle list into the sort list, then draws it far to near. Does
 // not empty the triangle list: flushing twice draws the batch twice. With no render target (an

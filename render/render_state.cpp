@@ -1,48 +1,11 @@
-// The renderer's global state: capabilities, parameters, bindings, texture registry, start-up.
+// The renderer's global state: capabilities, parameters, bindings and the texture registry.
 #include "render/render_state.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "render/clip.h"
-#include "render/flush.h"
-#include "render/matrix.h"
-#include "render/triangle_list.h"
 
 RenderState render;
-// The sort list's storage lives with the renderer's start-up, so that code which only registers
-// textures or submits triangles does not pull in the raster stage.
-SortList sortList;
-
-void SortListInit() {
-  sortList.entries = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
-  sortList.scratch = MakeZeroedArray<SortEntry>(MAX_TRIANGLES);
-  sortList.count = 0;
-}
-
-void SortListReset() { sortList = SortList{}; }
-
-void RendererInit() {
-  TriangleListInit();
-  SortListInit();
-  render.focalLength = FOCAL_LENGTH;
-  render.centerX = CENTER_X;
-  render.centerY = CENTER_Y;
-  render.scaleX = SCALE_X;
-  render.scaleY = SCALE_Y;
-  BuildClipPlanes(render.clipPlanes, CLIP_VIEW_WIDTH, CLIP_VIEW_HEIGHT, FOCAL_LENGTH, NEAR_THRESHOLD);
-  render.renderTarget = FrameBuffer;
-}
-
-// Frees everything the renderer owns and puts every renderer record back to its initial value.
-void RendererShutdown() {
-  TriangleListReset();
-  for (int i = 0; i < render.textures.count; ++i) ImageFree(render.textures.slots[i].image);
-  SortListReset();
-  MatrixReset();
-  render = RenderState{};
-}
-
 static int* CapFlag(int code) {
   switch (code) {
     case CAP_TEXTURE: return &render.capTexture;
@@ -103,9 +66,4 @@ int AdoptTexture(Image image) {
   image.hasAlpha = 0;  // as ImageCreate leaves a copy
   registry.slots[registry.count].image = image;
   return registry.count++;
-}
-
-void BeginFrame() {
-  triangleList.count = 0;
-  sortList.count = 0;
 }

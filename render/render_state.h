@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "image/image.h"
+#include "render/clip.h"
 #include "render/combine.h"
 
 constexpr int CAP_TEXTURE = 0x1001;
@@ -39,12 +40,6 @@ struct TextureRegistry {
   int count = 0;
 };
 
-// A plane through or near the eye: a point is inside when nx*x + ny*y + nz*z >= threshold.
-struct ClipPlane {
-  float nx = 0, ny = 0, nz = 0;
-  float threshold = 0;
-};
-
 struct RenderState {
   // capability flags, 0 off / 1 on
   int capTexture = 0;
@@ -74,8 +69,6 @@ struct RenderState {
 
 extern RenderState render;
 
-void RendererInit();
-void RendererShutdown();  // also the module reset: render state back to its initial value
 void EnableCap(int code);
 void DisableCap(int code);
 void SetRenderParam(int code, int value);
@@ -86,4 +79,3 @@ int CreateTexture(unsigned width, unsigned height, int bytesPerPixel, const uint
 // CreateTexture of its sides and pixels followed by ImageFree(image). The image is the registry's
 // (or freed when refused) afterwards.
 int AdoptTexture(Image image);
-void BeginFrame();

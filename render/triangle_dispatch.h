@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "image/image.h"
-#include "render/flush.h"
+#include "render/sort_list.h"
 #include "render/line.h"
 #include "render/rasterizer.h"
 #include "render/render_vertex.h"

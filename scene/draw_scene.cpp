@@ -8,6 +8,7 @@
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/triangle_list.h"
 
 void DrawScene(Scene& scene) {

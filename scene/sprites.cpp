@@ -5,6 +5,7 @@
 #include "render/flush.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/triangle_list.h"
 #include "scene/scene.h"
 

@@ -12,6 +12,7 @@
 
 #include "base/simd.h"
 #include "render/projection.h"
+#include "render/renderer.h"
 #include "tests/support/render_fixture.h"
 
 namespace {

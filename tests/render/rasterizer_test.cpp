@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/triangle_fill.h"
 #include "tests/support/random_pixels.h"
 

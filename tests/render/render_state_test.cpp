@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "render/flush.h"
+#include "render/renderer.h"
 #include "render/triangle_list.h"
 
 namespace {

@@ -1,4 +1,5 @@
 // Tests of clipping, fanning, the strict screen test and the choice of rasterizer.
+#include "render/renderer.h"
 #include "render/triangle_dispatch.h"
 
 #include <gtest/gtest.h>

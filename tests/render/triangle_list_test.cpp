@@ -1,4 +1,5 @@
 // Tests of corner-by-corner submission into the triangle list.
+#include "render/renderer.h"
 #include "render/triangle_list.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 
 #include "image/image.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "scene/scene.h"
 #include "tests/support/chunks.h"
 #include "tests/support/png_writer.h"

@@ -8,6 +8,7 @@
 #include "image/image.h"
 #include "render/matrix.h"
 #include "render/render_state.h"
+#include "render/renderer.h"
 #include "render/triangle_dispatch.h"
 #include "render/triangle_list.h"
 
