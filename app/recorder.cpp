@@ -104,22 +104,6 @@ ShowConfig HeadlessShowConfig(int fps) {
   return config;
 }
 
-int ShowFrameCount(int fps) { return ShowFrameCountFrom(fps, 0.0f, nullptr); }
-
-int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock) {
-  // The same float arithmetic as the frame loop: FrameTimer::TickFixed's step added to showClock.
-  float step = float(1.0 / fps);
-  float clock = 0.0f;
-  int frames = 0;
-  for (;;) {
-    clock += step;
-    if (clock > SHOW_LENGTH) return frames;
-    if (clock < startSeconds) continue;
-    if (frames == 0 && firstClock != nullptr) *firstClock = clock;
-    ++frames;
-  }
-}
-
 std::string OutputRefusal(const RecordRequest& request) {
   namespace fs = std::filesystem;
   std::error_code error;
@@ -219,7 +203,7 @@ int RecordShow(const RecordRequest& request) {
   config.onFrame = [&](int, float showClock, const uint32_t* screen) {
     if (writer == nullptr) {
       std::vector<std::string> read;
-      for (const PartSetUpRecord& setUp : reload.setUps) read.insert(read.end(), setUp.files.begin(), setUp.files.end());
+      for (const PartSetUpRecord& setUp : partSetUps) read.insert(read.end(), setUp.files.begin(), setUp.files.end());
       if (!dataArchive.name.empty()) read.push_back(dataArchive.name);
       openError = ShowFileRefusal(request, GatherShowFiles(ARCHIVE_NAME, read));
       if (openError.empty()) writer = OpenVideoWriter(request.path, frameFormat, recorded, openError, firstClock);

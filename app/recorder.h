@@ -26,13 +26,7 @@ struct RecordRequest {
 // the same frame loop and parts, no presenter, no audio device, a fixed step of 1 / fps.
 ShowConfig HeadlessShowConfig(int fps);
 
-// The number of frames the show presents at a fixed step of 1 / fps: every frame whose show
-// clock, summed in float as the frame loop sums it, is at most SHOW_LENGTH.
-int ShowFrameCount(int fps);
 
-// The number of those frames shown when the show begins at startSeconds (the first is the first
-// whose clock is at or past it), and in firstClock the show clock of that first frame.
-int ShowFrameCountFrom(int fps, float startSeconds, float* firstClock);
 
 // Why the recording must not write to request.path: it would replace a file the show reads, or
 // make a file under a name the show reads (refused always; see GatherShowFiles), or replace an

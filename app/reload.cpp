@@ -15,7 +15,7 @@
 #include "app/music_file.h"
 #include "app/overlay.h"
 #include "app/scrub.h"
-#include "app/show.h"
+#include "app/show_frame.h"
 #include "app/sync_file.h"
 #include "app/timeline.h"
 #include "app/viewer_controls.h"
@@ -318,7 +318,7 @@ bool ReloadShow(ReloadResult& result) {
 }
 
 bool ReloadPart(int part, ReloadResult& result) {
-  const PartSetUpRecord old = reload.setUps[part - 1];
+  const PartSetUpRecord old = partSetUps[part - 1];
   const auto setUpAgain = [part, &old] {
     partRandom.state = old.randomBefore;
     PartReset(part);
@@ -403,22 +403,7 @@ bool ReloadMusic(ReloadResult& result) {
 void ReloadReset() {
   FileWatchClose();
   reload = ReloadState{};
-}
-
-void SetUpPartRecorded(int part) {
-  PartSetUpRecord record;
-  record.randomBefore = partRandom.state;
-  record.firstTexture = render.textures.count;
-  const auto outer = dataArchive.readHook;
-  dataArchive.readHook = [&record, &outer](const MemChunk& chunk) {
-    record.files.push_back(chunk.name);
-    if (outer) outer(chunk);
-  };
-  PartSetup(part);
-  dataArchive.readHook = outer;
-  record.randomAfter = partRandom.state;
-  record.textureEnd = render.textures.count;
-  if (part >= 1 && part <= PART_COUNT) reload.setUps[part - 1] = std::move(record);
+  PartSetUpsReset();
 }
 
 FileKind FileKindOf(const std::string& name) {
@@ -426,7 +411,7 @@ FileKind FileKindOf(const std::string& name) {
   if (IsMusicFileName(name)) return FileKind::MUSIC;
   if (name == SYNC_NAME) return FileKind::SYNC;
   int readers = 0;
-  for (const PartSetUpRecord& setUp : reload.setUps) {
+  for (const PartSetUpRecord& setUp : partSetUps) {
     readers += std::find(setUp.files.begin(), setUp.files.end(), name) != setUp.files.end();
   }
   if (readers == 0) return FileKind::OTHER;
@@ -457,7 +442,7 @@ ReloadResult ReloadFiles(const std::vector<std::string>& names) {
     sync |= scope == ReloadScope::SYNC;
     if (scope == ReloadScope::PART) {
       for (int part = 1; part <= PART_COUNT; ++part) {
-        const std::vector<std::string>& files = reload.setUps[part - 1].files;
+        const std::vector<std::string>& files = partSetUps[part - 1].files;
         if (std::find(files.begin(), files.end(), name) != files.end()) parts[part - 1] = true;
       }
     }

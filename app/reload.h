@@ -40,16 +40,6 @@ inline constexpr ReloadRule RELOAD_RULES[] = {
     {FileKind::SYNC, ReloadScope::SYNC},        {FileKind::OTHER, ReloadScope::NOTHING},
 };
 
-// What one part's set-up did, recorded as it ran: the files it read, in order, the random
-// generator before and after (part 6 draws from it), and the texture ids it registered.
-struct PartSetUpRecord {
-  std::vector<std::string> files;
-  uint32_t randomBefore = 1;
-  uint32_t randomAfter = 1;
-  int firstTexture = 0;
-  int textureEnd = 0;
-};
-
 // Changed files are taken up once none has changed for this long, so that an editor's save (a
 // temporary file written, renamed over the old one) is one reload.
 constexpr double RELOAD_QUIET_SECONDS = 0.1;
@@ -57,7 +47,6 @@ constexpr double RELOAD_QUIET_SECONDS = 0.1;
 constexpr double TRIAL_LOAD_SECONDS = 20.0;
 
 struct ReloadState {
-  PartSetUpRecord setUps[PART_COUNT];
   bool watching = false;
   std::vector<std::string> pending;  // changed files waiting for the quiet moment
   double lastChange = 0.0;           // when the last of them was seen, in seconds
@@ -65,9 +54,6 @@ struct ReloadState {
 extern ReloadState reload;
 
 void ReloadReset();
-
-// One part's set-up with its record kept (SetUpShow runs every part through it).
-void SetUpPartRecorded(int part);
 
 // A file's kind: by name for the archive, the music and the sync file, otherwise by which parts'
 // set-ups read it.

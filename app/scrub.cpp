@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "app/picture_off.h"
-#include "app/recorder.h"
-#include "app/show.h"
+#include "app/show_frame.h"
 #include "app/timeline.h"
 #include "base/frame_timer.h"
 

@@ -203,46 +203,6 @@ bool ShowFinish() {
   return over;
 }
 
-void SetUpShow() {
-  for (int step = 0; step < SET_UP_STEPS; ++step) SetUpShowStep(step);
-}
-
-void SetUpShowStep(int step) {
-  static_assert(SET_UP_STEPS == PART_COUNT + 2);
-  if (step == 0) {
-    TimelineReset();
-    FrameTimerReset();
-    FrameBufferInit();
-    RendererInit();
-    FrameBufferClear();
-    NoteStartupStage("frame buffer and renderer");
-    // Without the archive the files are still found on disk.
-    dataArchive.Open("do0z.avi");
-    PartsReset();
-    XmlLoaderReset();
-    NoteStartupStage("archive opened");
-  } else if (step <= PART_COUNT) {
-    SetUpPartRecorded(step);
-    NoteStartupStage(PartSetUpStage(step));
-  } else if (step == SET_UP_STEPS - 1) {
-    EnableCap(CAP_TEXTURE);
-    EnableCap(CAP_RESERVED);
-  }
-}
-
-void RunShowFrame() {
-  timeline.showClock += frameTimer.timeStep;
-  UpdateCues();
-  FrameBufferClear();
-  PartFrame(timeline.currentPart);
-}
-
-void ShutDownShow() {
-  RendererShutdown();
-  FrameBufferRelease();
-  DataArchiveReset();
-}
-
 int RunShow(const ShowConfig& config) {
   TimelineReset();
   FrameTimerReset();

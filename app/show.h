@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/presenter.h"
+#include "app/show_frame.h"
 
 // Where the frame step comes from: the real frame timer, or a fixed 1 / fps per frame so that a
 // run is the same every time (capture, benchmark, tests), or the music's playback position while
@@ -62,18 +63,3 @@ int RunShow(const ShowConfig& config);
 void ShowBegin(const ShowConfig& config, float startSeconds);
 bool ShowStep();
 bool ShowFinish();
-
-// The steps RunShow is made of, for the seeking history and for tests that drive the show frame
-// by frame. Set-up: the clock and timer at 0, the frame buffer, the renderer, the archive, every
-// part's set-up in order and the two capabilities; the music is not touched.
-void SetUpShow();
-// SetUpShow in SET_UP_STEPS steps, 0 first, for a caller that must stay responsive between them:
-// step 0 the clock, timer, frame buffer, renderer and archive, steps 1 to 7 one part each, the last
-// the two capabilities.
-constexpr int SET_UP_STEPS = 9;
-void SetUpShowStep(int step);
-// One frame after the frame timer has ticked: the show clock advances by its step, the cues and
-// the schedule move on, the frame is cleared and the current part draws it.
-void RunShowFrame();
-// The renderer, the frame buffer and the archive released.
-void ShutDownShow();

@@ -4,7 +4,8 @@
 Every `#include "folder/..."` of every source and header is held against the floors each floor may
 see, as the top CMakeLists.txt gives them in its qv_floor(... SEES ...) calls (content/ sees what the
 image floor sees and itself; tests/, bench/ and fuzz/ may include anything). Then the includes must
-form no cycle, neither between files nor between folders. Unlike the compiler, this reads every file,
+form no cycle, neither between files, nor between modules (a header and its source, named alike in
+one folder, count as one), nor between folders. Unlike the compiler, this reads every file,
 also those the build at hand does not compile (platform/none/ on Linux, the fuzz targets).
 
 Usage: check_floors.py [SOURCE_DIR]. Prints each fault and exits 1 when there is one.
@@ -48,6 +49,11 @@ def source_files(root):
                     yield os.path.relpath(path, root).replace(os.sep, "/")
 
 
+def module_of(path):
+    """A header and its source are one module: the path without its ending."""
+    return path.rsplit(".", 1)[0]
+
+
 def find_cycle(graph):
     """One cycle of the directed graph (a list of nodes, first repeated last), or None."""
     state = {}  # 1 on the current path, 2 finished
@@ -76,7 +82,7 @@ def main():
     files = list(source_files(root))
     known = set(files)
     faults = []
-    file_graph, folder_graph = {}, {}
+    file_graph, module_graph, folder_graph = {}, {}, {}
     for path in files:
         top = path.split("/", 1)[0]
         text = open(os.path.join(root, path), encoding="utf-8", errors="replace").read()
@@ -98,12 +104,17 @@ def main():
             elif top not in sight and top not in SEE_ALL:
                 faults.append(f"{path}:{line}: {top}/ is neither a floor nor beside them, yet includes {target}")
             file_graph.setdefault(path, set()).add(target)
+            if module_of(path) != module_of(target):
+                module_graph.setdefault(module_of(path), set()).add(module_of(target))
             here, there = path.rsplit("/", 1)[0], target.rsplit("/", 1)[0]
             if here != there:
                 folder_graph.setdefault(here, set()).add(there)
     cycle = find_cycle(file_graph)
     if cycle:
         faults.append("files include each other in a cycle: " + " -> ".join(cycle))
+    cycle = find_cycle(module_graph)
+    if cycle:
+        faults.append("modules include each other in a cycle: " + " -> ".join(cycle))
     cycle = find_cycle(folder_graph)
     if cycle:
         faults.append("folders include each other in a cycle: " + " -> ".join(cycle))
@@ -112,7 +123,7 @@ def main():
     if faults:
         return 1
     print(f"floors: {len(files)} files, {sum(len(t) for t in file_graph.values())} includes, "
-          f"no include from a higher floor, no cycle between files or folders")
+          f"no include from a higher floor, no cycle between files, modules or folders")
     return 0
 
 

@@ -176,13 +176,13 @@ TEST_F(ReloadTest, EachFileIsWhatTheSetUpsReadAndReloadsWhatReadsIt) {
     EXPECT_EQ(ReloadScopeOf(FileKindOf(c.name)), c.scope) << c.name;
   }
   // What the scene file names is recorded too: every part's set-up read more than its own list.
-  EXPECT_GT(reload.setUps[2].files.size(), 3u);
+  EXPECT_GT(partSetUps[2].files.size(), 3u);
   // Only part 6 draws from the random generator at set-up; parts 4 registers three textures.
   for (int part = 1; part <= PART_COUNT; ++part) {
-    const PartSetUpRecord& record = reload.setUps[part - 1];
+    const PartSetUpRecord& record = partSetUps[part - 1];
     EXPECT_EQ(record.randomAfter != record.randomBefore, part == 6) << part;
   }
-  EXPECT_GE(reload.setUps[3].textureEnd - reload.setUps[3].firstTexture, 3);
+  EXPECT_GE(partSetUps[3].textureEnd - partSetUps[3].firstTexture, 3);
 }
 
 TEST_F(ReloadTest, ABrokenFileLeavesTheShowAsItWasAndAGoodOneIsTakenUpAtTheSameMoment) {
@@ -315,7 +315,7 @@ TEST_F(ReloadTest, AWatchedChangeIsTakenUpOnceItHasBeenQuiet) {
 TEST_F(ReloadTest, ANewArchiveRenamedInOrWrittenOverTheOldOneIsTakenUp) {
   // Every file the set-ups read, as the pack holds it.
   std::vector<testsupport::ZipMember> members;
-  for (const PartSetUpRecord& setUp : reload.setUps) {
+  for (const PartSetUpRecord& setUp : partSetUps) {
     for (const std::string& name : setUp.files) {
       const bool known = std::any_of(members.begin(), members.end(), [&](const auto& m) { return m.name == name; });
       const std::string bytes = known ? "" : ArchiveCopy(name.c_str());
